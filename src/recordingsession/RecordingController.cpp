@@ -166,6 +166,11 @@ void RecordingController::startEngine(const RecordingTarget& target)
     });
     m_engine = engine;
 
+    // The full-area overlays are made and shown before the engine reads its first frame: making them
+    // keeps the main thread and the display server busy for a moment that would otherwise fall into
+    // the movie. Every end of the start takes them down again.
+    setUpCapturedOverlays(target.screenRect());
+
     auto started = m_lifetime.bind([this, session, target](const std::expected<void, RecordingError>& result,
                                                            const std::optional<QSize>& reduced,
                                                            std::optional<int> reducedFrameRate) {
@@ -195,14 +200,7 @@ void RecordingController::didStartEngine(std::uint64_t session, const RecordingT
         if (!current) return;
         m_engine.reset();
         endSession(false);
-        if (m_cameraController) {
-            m_cameraController->hideBubble();
-            m_cameraController = nullptr;
-        }
-        if (m_chromeWindow) {
-            m_chromeWindow->close();
-            m_chromeWindow.reset();
-        }
+        teardownRecordingUI();
         m_deps.feedback.beep();
         const bool noSpace = started.error().kind == RecordingError::Kind::diskFull;
         m_deps.feedback.showToast(m_deps.texts.string(noSpace ? QStringLiteral("record.toast.startNoSpace")

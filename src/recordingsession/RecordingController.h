@@ -227,6 +227,8 @@ private:
     // them: X11's frames are a grab of the root window, which holds every window on the screen.
     void setUpCameraBubble(const QRectF& rect);
     void presentRecordingUI(const QRectF& rect);
+    // The live drawing, effects and camera overlays over the recorded area: set up before the engine
+    // starts, so that their making and first paint are over before its first frame.
     void setUpCapturedOverlays(const QRectF& rect);
     // The two halves of setUpCapturedOverlays, each only in a build with the feature.
     void setUpLiveDrawing(const QRectF& rect);

@@ -1,5 +1,6 @@
 // The recording's chrome: the border, the heads-up display and its model, the camera bubble, the
-// effects overlay and live drawing, put up when the engine runs and taken down at the stop.
+// effects overlay and live drawing. The overlays the movie shows go up before the engine starts, the
+// rest when it runs; all of it comes down at the stop or a failed start.
 //
 // What the movie shows of the program: X11's frames are a grab of the root window, so every window
 // on the screen over the recorded area is in them. The drawing overlay, the effects overlay, the
@@ -87,7 +88,12 @@ void RecordingController::presentRecordingUI(const QRectF& rect)
     m_hudPanel = m_deps.windows.makeHUDPanel();
     m_hudPanel->show(rect, m_hudModel, std::move(actions));
 
-    setUpCapturedOverlays(rect);
+    // The captured overlays went up before the engine started; the bar takes their state.
+    if (m_annotationController) {
+        m_hudModel->setAnnotating(m_annotationController->mode() != RecordingAnnotationController::Mode::off);
+        m_hudModel->setAnnotateAvailable(!m_annotationController->isSuspended());
+    }
+    if (m_effectsController) m_hudModel->setEffectsOn(m_effectsController->options().any());
     startFollowingCapturedWindow();
     scheduleTick();
 }
@@ -118,10 +124,7 @@ void RecordingController::setUpCapturedOverlays(const QRectF& rect)
 
     // The bubble above the overlays just made.
     setUpCameraBubble(rect);
-    if (m_cameraController) {
-        if (m_cameraController->isShowing()) m_cameraController->bringToFront();
-        if (m_hudModel) m_hudModel->setCameraOn(m_cameraController->isShowing());
-    }
+    if (m_cameraController && m_cameraController->isShowing()) m_cameraController->bringToFront();
 }
 
 void RecordingController::setUpLiveDrawing(const QRectF& rect)

@@ -51,6 +51,10 @@ struct ChromeEngineLog {
     // What the engine says it records at after its start.
     std::optional<QSize> reducedPixels;
     std::optional<int> reducedFrameRate;
+    // Runs inside each start, where the engine would begin reading frames; then the start fails with
+    // `startFailure`, when there is one.
+    std::function<void()> duringStart;
+    std::optional<RecordingError> startFailure;
 };
 
 class ChromeEngine final : public ScreenRecordingEngine {
@@ -59,6 +63,8 @@ public:
     std::expected<void, RecordingError> start(const RecordingTarget&) override
     {
         ++m_log.starts;
+        if (m_log.duringStart) m_log.duringStart();
+        if (m_log.startFailure) return std::unexpected(*m_log.startFailure);
         return {};
     }
     void pause() override {}
@@ -419,6 +425,64 @@ TEST_F(RecordingControllerChromeTest, ChromeComesUpWithTheRecordingAndNoWindowOu
         const std::size_t after = session.ticks.size();
         wait(2);
         EXPECT_EQ(session.ticks.size(), after);
+    }
+}
+
+TEST_F(RecordingControllerChromeTest, CapturedOverlaysAreUpBeforeTheEngineStartsAndGoWhenTheStartEnds)
+{
+    cameraSource.cameras = {CameraDevice{QStringLiteral("cam"), QStringLiteral("Camera")}};
+    rig.service->set(&RecordingSettings::cameraEnabled, true);
+    const struct {
+        const char* name;
+        std::optional<RecordingError> failure;
+        // Stopped while the engine is still starting.
+        bool stopsWhileStarting;
+        CaptureSession::State after;
+    } cases[] = {
+        {"started", std::nullopt, false, CaptureSession::State::capturing},
+        {"failed", RecordingError{RecordingError::Kind::noFramesCaptured, std::nullopt}, false,
+         CaptureSession::State::idle},
+        {"stopped while starting", std::nullopt, true, CaptureSession::State::idle},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        struct Seen {
+            int drawingWindows = 0;
+            bool effects = false;
+            int bubbles = 0;
+        } seen;
+        engine.duringStart = [this, &seen] {
+            seen = {drawingWindows.liveWindows, effectsWindows.state.alive, cameraDesktop.bubble.live};
+        };
+        engine.startFailure = row.failure;
+        executor.setRunsAtOnce(!row.stopsWhileStarting);
+        ASSERT_TRUE(session.open());
+        controller->arm(session, {kChromeRegion, std::nullopt, false, false});
+        if (row.stopsWhileStarting) {
+            // The engine has not begun: what is up now is what its first frame would show.
+            ASSERT_EQ(controller->state(), CaptureSession::State::starting);
+            engine.duringStart();
+            engine.duringStart = nullptr;
+            controller->stop();
+        }
+        settle();
+
+        EXPECT_GT(seen.drawingWindows, 0);
+        EXPECT_TRUE(seen.effects);
+        EXPECT_EQ(seen.bubbles, 1);
+        EXPECT_EQ(controller->state(), row.after);
+        const bool running = row.after == CaptureSession::State::capturing;
+        EXPECT_EQ(drawingWindows.liveWindows > 0, running);
+        EXPECT_EQ(effectsWindows.state.alive, running);
+        EXPECT_EQ(cameraDesktop.bubble.live, running ? 1 : 0);
+        if (running) {
+            ASSERT_TRUE(hud().model);
+            EXPECT_TRUE(hud().model->isAnnotateAvailable());
+            EXPECT_TRUE(hud().model->isCameraOn());
+            controller->stop();
+            settle();
+        }
+        ASSERT_EQ(controller->state(), CaptureSession::State::idle);
     }
 }
 
