@@ -232,6 +232,8 @@ private:
     void setUpCapturedOverlays(const QRectF& rect);
     // The two halves of setUpCapturedOverlays, each only in a build with the feature.
     void setUpLiveDrawing(const QRectF& rect);
+    // The bar's draw switch as the live drawing stands: on or off, offered or suspended.
+    void showDrawingOnBar();
     void setUpEffects(const QRectF& rect);
     void observePresentationMode();
     void stopObservingPresentationMode();

@@ -89,10 +89,7 @@ void RecordingController::presentRecordingUI(const QRectF& rect)
     m_hudPanel->show(rect, m_hudModel, std::move(actions));
 
     // The captured overlays went up before the engine started; the bar takes their state.
-    if (m_annotationController) {
-        m_hudModel->setAnnotating(m_annotationController->mode() != RecordingAnnotationController::Mode::off);
-        m_hudModel->setAnnotateAvailable(!m_annotationController->isSuspended());
-    }
+    showDrawingOnBar();
     if (m_effectsController) m_hudModel->setEffectsOn(m_effectsController->options().any());
     startFollowingCapturedWindow();
     scheduleTick();
@@ -143,16 +140,11 @@ void RecordingController::setUpLiveDrawing(const QRectF& rect)
         provider(frame);
         return frame;
     };
-    drawing->onModeChange = m_lifetime.bind([this] {
-        if (!m_annotationController || !m_hudModel) return;
-        m_hudModel->setAnnotating(m_annotationController->mode() != RecordingAnnotationController::Mode::off);
-        m_hudModel->setAnnotateAvailable(!m_annotationController->isSuspended());
-    });
+    drawing->onModeChange = m_lifetime.bind([this] { showDrawingOnBar(); });
     m_annotationController = std::move(drawing);
     const PresentationControllerAccess* access = m_deps.presentation.get();
     PresentationController* presentation = access ? access->presentationController() : nullptr;
     m_annotationController->setSuspended(presentation && presentation->isActive());
-    if (m_hudModel) m_hudModel->setAnnotateAvailable(!m_annotationController->isSuspended());
     observePresentationMode();
 
     // The drawing's context menu and toolbar drive the effects' backdrop and switches, when there are
@@ -183,6 +175,13 @@ void RecordingController::setUpLiveDrawing(const QRectF& rect)
         if (const auto effect = RecordingEffectsController::offeredEffect(id, m_deps.target))
             m_effectsController->toggle(*effect);
     });
+}
+
+void RecordingController::showDrawingOnBar()
+{
+    if (!m_annotationController || !m_hudModel) return;
+    m_hudModel->setAnnotating(m_annotationController->mode() != RecordingAnnotationController::Mode::off);
+    m_hudModel->setAnnotateAvailable(!m_annotationController->isSuspended());
 }
 
 void RecordingController::setUpEffects(const QRectF& rect)
