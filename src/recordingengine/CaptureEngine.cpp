@@ -148,7 +148,7 @@ std::int64_t CaptureEngine::now() const
     return m_deps.monotonicNanoseconds();
 }
 
-bool CaptureEngine::timesReads(QSize pixels, int fps)
+bool CaptureEngine::runsTrial(QSize pixels, int fps)
 {
     return 1LL * pixels.width() * pixels.height() * fps > kUntimedPixelsPerSecond;
 }
@@ -261,7 +261,7 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
                                                  .framesPerSecond = requestedFPS,
                                                  .showsCursor = m_settings.showsCursor,
                                                  .colourOnly = true};
-    if (timesReads(pixels, requestedFPS)) {
+    if (runsTrial(pixels, requestedFPS)) {
         const auto trial = runTrial(target, frameConfiguration, RecordingGeometry::moviePixels(pixels));
         fps = heldFrameRate(requestedFPS, trial);
         qCInfo(recordingLog).noquote()

@@ -114,7 +114,7 @@ public:
     };
 
     // Whether a recording of frames of `pixels` at `fps` runs a trial before it starts.
-    static bool timesReads(QSize pixels, int fps);
+    static bool runsTrial(QSize pixels, int fps);
     // The frame rate a recording asked for `requested` fps records at after `trial`: the setting
     // when the trial lost at most kTrialSpareTurns of its turns (or did not run), else kTrialShare
     // of the rate it kept, in whole frames, never below the setting's lowest.

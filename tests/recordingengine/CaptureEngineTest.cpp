@@ -377,11 +377,11 @@ TEST(CaptureEngineFrameRateTest, TheRateHeldIsTheSettingWhileTheTrialKeptUpElseA
             << c.requested << " fps, " << (c.trial ? c.trial->written : -1) << " of "
             << (c.trial ? c.trial->turns : -1);
 
-    EXPECT_FALSE(CaptureEngine::timesReads(QSize(1920, 1080), 60));
-    EXPECT_FALSE(CaptureEngine::timesReads(QSize(2560, 1440), 60));
-    EXPECT_TRUE(CaptureEngine::timesReads(QSize(3840, 2160), 30));
-    EXPECT_TRUE(CaptureEngine::timesReads(QSize(7680, 4320), 10));
-    EXPECT_FALSE(CaptureEngine::timesReads(QSize(7680, 4320), 1));
+    EXPECT_FALSE(CaptureEngine::runsTrial(QSize(1920, 1080), 60));
+    EXPECT_FALSE(CaptureEngine::runsTrial(QSize(2560, 1440), 60));
+    EXPECT_TRUE(CaptureEngine::runsTrial(QSize(3840, 2160), 30));
+    EXPECT_TRUE(CaptureEngine::runsTrial(QSize(7680, 4320), 10));
+    EXPECT_FALSE(CaptureEngine::runsTrial(QSize(7680, 4320), 1));
 }
 
 // The trial is a second of frames of the recording's own stream into a scratch writer at the
