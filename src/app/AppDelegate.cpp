@@ -54,7 +54,7 @@
 #include "platform/ActiveWindowWatching.h"
 #include "platform/ColorSchemeWatching.h"
 #include "platform/InstalledApplications.h"
-#include "platform/x11/KeyCodeTable.h"
+#include "platform/x11/X11ShortcutKeys.h"
 #include "presentation/PresentationController.h"
 #include "presentationview/PointerEffectsDesktop.h"
 #include "presentationview/PointerEffectsPlatform.h"
@@ -122,11 +122,11 @@ template <SettingsRecord R> const R& recordIn(const std::unique_ptr<SettingsServ
     return settings ? settings->current<R>() : recordDefaults<R>();
 }
 
-// The stored shortcuts name keys by the program's key codes; X names the key the event came from by
-// its keysym.
+// The stored shortcuts name keys by the program's key codes. The event's keysym is what the key
+// types with the modifiers held ("%" for Shift+5): the key itself is looked up by its X keycode.
 std::optional<std::uint16_t> keyCodeOfEvent(const QKeyEvent& event)
 {
-    return key_code_table::keyCodeForKeysym(event.nativeVirtualKey());
+    return x11_shortcut_keys::keyCodeOfKeyEvent(event.nativeScanCode(), event.nativeModifiers());
 }
 
 // The services of the application: the one localization, then the desktop's services (worded

@@ -143,6 +143,22 @@ std::optional<std::uint16_t> keyCodeForKeysym(std::uint32_t keysym)
     return std::nullopt;
 }
 
+std::optional<std::uint16_t> shortcutKeyCodeForKeysyms(std::span<const std::uint32_t> keysyms, unsigned group)
+{
+    constexpr std::uint32_t kNoSymbol = 0;
+    // A group the key lists nothing for falls back to the first one, as the server does.
+    std::size_t first = std::size_t(group) * 2;
+    if (first >= keysyms.size() || (keysyms[first] == kNoSymbol && keysyms[first + 1 < keysyms.size() ? first + 1 : first] == kNoSymbol))
+        first = 0;
+    if (first >= keysyms.size()) return std::nullopt;
+    const std::uint32_t unshifted = keysyms[first];
+    if (unshifted != kNoSymbol)
+        if (const auto code = keyCodeForKeysym(unshifted)) return code;
+    if (first + 1 < keysyms.size() && keysyms[first + 1] != kNoSymbol)
+        return keyCodeForKeysym(keysyms[first + 1]);
+    return std::nullopt;
+}
+
 std::uint16_t xModifierMaskForFlags(std::uint64_t flags)
 {
     std::uint16_t mask = 0;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace tulvo::key_code_table {
@@ -19,6 +20,13 @@ namespace tulvo::key_code_table {
 std::optional<std::uint32_t> keysymForKeyCode(std::uint16_t keyCode);
 // The key code of a keysym. Letters match in either case; none for keysyms outside the table.
 std::optional<std::uint16_t> keyCodeForKeysym(std::uint32_t keysym);
+
+// The key code a key stands for in a shortcut, from the keysyms the core keyboard mapping lists for
+// it (two shift levels per group, group after group): the keysym it gives without Shift in `group`
+// (the first group where it has none of its own), whatever Shift or other modifiers are held; where
+// that keysym has no key code (French keys give their digits only with Shift), the one it gives
+// with Shift. The global shortcuts grab a key code on the keys found the same way.
+std::optional<std::uint16_t> shortcutKeyCodeForKeysyms(std::span<const std::uint32_t> keysyms, unsigned group);
 
 // X modifier mask bits (Shift, Control, Mod1 = Alt, Mod4 = Super).
 inline constexpr std::uint16_t xShiftMask = 1 << 0;
