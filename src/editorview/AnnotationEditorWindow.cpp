@@ -253,6 +253,53 @@ void AnnotationEditorWindow::askBeforeClosing()
     question->open();
 }
 
+namespace {
+
+// Fits a new editor window on the screen once the window manager has framed it. Until a first window
+// is framed its frame is a guess, and a frame larger than the guess (a deeper handle at the bottom)
+// would reach off the screen. The window manager frames a window before it activates it.
+class FrameFit final : public QObject {
+public:
+    FrameFit(QWidget& window, QSizeF content, const QRect& available, std::function<void(QMargins)> learnt)
+        : QObject(&window), m_window(window), m_content(content), m_available(available),
+          m_learnt(std::move(learnt))
+    {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate: break;
+        default: return false;
+        }
+        const QWindow* handle = m_window.windowHandle();
+        if (m_done || !handle || handle->frameMargins().isNull()) return false;
+        m_done = true;
+        const QMargins frame = handle->frameMargins();
+        m_learnt(frame);
+        if (!m_available.contains(m_window.frameGeometry())) {
+            const QRect geometry = AnnotationWindowController::openingGeometry(m_content, m_available, frame);
+            m_window.setMinimumSize(m_window.minimumSize().boundedTo(geometry.size()));
+            m_window.setGeometry(geometry);
+        }
+        m_window.removeEventFilter(this);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+    QSizeF m_content;
+    QRect m_available;
+    std::function<void(QMargins)> m_learnt;
+    bool m_done = false;
+};
+
+} // namespace
+
 AnnotationWindowController::AnnotationWindowController(Deps deps) : m_deps(std::move(deps)) {}
 
 AnnotationWindowController::~AnnotationWindowController()
@@ -297,18 +344,17 @@ void AnnotationWindowController::present(const QImage& image, double scale,
         const QRect geometry = openingGeometry(content, available, m_frame);
         // A screen too small for the usual minimum still shows the whole window.
         window->setMinimumSize(window->minimumSize().boundedTo(geometry.size()));
-        // Asked for where its frame's corner goes: window managers (openbox among them) put the
-        // frame, not the window inside it, where a new window asks to be, which would push a window
-        // as tall as the screen down by its title bar, off the bottom.
-        window->setGeometry(geometry.translated(-m_frame.left(), -m_frame.top()));
+        // The window itself goes where it is asked to be (Qt asks with static gravity), and the
+        // window manager builds its frame around it: the geometry already leaves the frame's room.
+        window->setGeometry(geometry);
+        // The controller deletes its windows, and with them this.
+        new FrameFit(*window, content, available, [this](QMargins frame) { m_frame = frame; });
     } else {
         window->resize(int(std::ceil(content.width())), int(std::ceil(content.height())));
     }
     window->show();
     window->raise();
     window->activateWindow();
-    if (const QWindow* handle = window->windowHandle(); handle && !handle->frameMargins().isNull())
-        m_frame = handle->frameMargins();
 }
 
 QRect AnnotationWindowController::openingGeometry(QSizeF content, const QRect& available,

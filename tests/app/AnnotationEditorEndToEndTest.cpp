@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 namespace tulvo::testing {
 
@@ -281,29 +282,69 @@ TEST_F(AnnotationEditorEndToEndTest, APictureFileCopiedElsewhereIsPastedAndAFile
 }
 
 // A picture larger than the screen opens an editor window that fits on it with the window manager's
-// title bar and borders.
+// title bar and borders. The frame is measured as the server has it: the top-level window the window
+// manager put the editor's window in, at its absolute place (xdotool reports a framed window's place
+// shifted by the frame).
 TEST_F(AnnotationEditorEndToEndTest, TheEditorOfAPictureLargerThanTheScreenFitsOnItWithItsFrame)
 {
     QRect client;
     openTheEditorOnACopiedPicture(client, QSize(2400, 1600));
     if (HasFatalFailure()) return;
     const QString window = xdotool({u"getactivewindow"_qs});
-    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
-    QMargins extents;
-    ASSERT_TRUE(eventually([&] {
-        const ChildRun read = runChild(u"xprop"_qs, {u"-id"_qs, window, u"_NET_FRAME_EXTENTS"_qs});
-        const QStringList values =
-            QString::fromUtf8(read.output).section(u'=', 1).split(u',', Qt::SkipEmptyParts);
-        if (values.size() != 4) return false;
-        extents = QMargins(values[0].trimmed().toInt(), values[2].trimmed().toInt(), values[1].trimmed().toInt(),
-                           values[3].trimmed().toInt());
-        client = activeWindowFrame();
-        return true;
-    }));
-    const QRect outer = client.marginsAdded(extents);
-    EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(outer))
-        << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height() << " frame "
-        << extents.top() << "/" << extents.bottom();
+    ASSERT_FALSE(window.isEmpty());
+    const auto xwininfo = [](const QStringList& arguments) {
+        const ChildRun run = runChild(u"xwininfo"_qs, arguments);
+        return run.finished && run.exitCode == 0 ? QString::fromUtf8(run.output) : QString();
+    };
+    const auto field = [](const QString& info, const QString& name) -> std::optional<QString> {
+        for (const QString& line : info.split(u'\n')) {
+            const QString trimmed = line.trimmed();
+            if (trimmed.startsWith(name)) return trimmed.mid(name.size()).trimmed().section(u' ', 0, 0);
+        }
+        return std::nullopt;
+    };
+    const auto idOf = [](const QString& text) { return text.toULongLong(nullptr, 0); };
+    // Up the tree to the root's child: the frame.
+    const auto frameWindow = [&]() -> QString {
+        QString current = window;
+        for (int depth = 0; depth < 8; ++depth) {
+            const QString tree = xwininfo({u"-tree"_qs, u"-id"_qs, current});
+            const auto root = field(tree, u"Root window id:"_qs);
+            const auto parent = field(tree, u"Parent window id:"_qs);
+            if (!root || !parent) return {};
+            if (idOf(*parent) == idOf(*root)) return current;
+            current = *parent;
+        }
+        return {};
+    };
+    const auto placeOf = [&](const QString& id) -> QRect {
+        const QString info = xwininfo({u"-id"_qs, id});
+        const auto x = field(info, u"Absolute upper-left X:"_qs);
+        const auto y = field(info, u"Absolute upper-left Y:"_qs);
+        const auto width = field(info, u"Width:"_qs);
+        const auto height = field(info, u"Height:"_qs);
+        if (!x || !y || !width || !height) return {};
+        return {x->toInt(), y->toInt(), width->toInt(), height->toInt()};
+    };
+    QString frame;
+    QRect outer, inner;
+    // The window manager frames the window once it maps it; the program may fit it again once it
+    // sees its frame.
+    const QRect screenArea(0, 0, 1280, 800);
+    eventually([&] {
+        frame = frameWindow();
+        if (frame.isEmpty() || idOf(frame) == idOf(window)) return false;
+        outer = placeOf(frame);
+        inner = placeOf(window);
+        return outer.isValid() && inner.isValid() && screenArea.contains(outer);
+    });
+    ASSERT_TRUE(outer.isValid() && inner.isValid()) << "the editor's window has no frame";
+    ASSERT_TRUE(outer.contains(inner));
+    // A title bar above the window: the frame is taller than it.
+    EXPECT_GT(inner.top(), outer.top());
+    EXPECT_TRUE(screenArea.contains(outer))
+        << "frame " << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height()
+        << ", window " << inner.x() << "," << inner.y() << " " << inner.width() << "x" << inner.height();
 }
 
 } // namespace tulvo::testing
