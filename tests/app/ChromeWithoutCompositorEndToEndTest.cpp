@@ -231,6 +231,22 @@ TEST_F(ChromeWithoutCompositorEndToEndTest, PresentationShowsTheKeyPillAndAClick
     EXPECT_TRUE(typed().startsWith(u"Hello"_qs)) << typed().toStdString();
     EXPECT_EQ(count(screen(), kPillBand, isBlack), 0) << "no black where the pill is clear";
 
+    // Once the pill has faded (1.2 s after the last key, then 0.35 s) every pixel it took shows the
+    // window behind again: nothing of its shape stays on the screen.
+    constexpr QRect kPillArea{kPillBand.left(), 800 - 26 - 34 - 2, kPillBand.width(), 34 + 4};
+    QImage afterFade;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            afterFade = screen();
+            return !afterFade.isNull() &&
+                   count(afterFade, kPillArea, isColoured) == kPillArea.width() * kPillArea.height();
+        },
+        6000))
+        << count(afterFade, kPillArea, isBlack) << " black and "
+        << kPillArea.width() * kPillArea.height() - count(afterFade, kPillArea, isColoured)
+        << " other pixels where the pill was\n"
+        << failureContext().toStdString();
+
     // A click: a yellow ring around it while it grows (half a second). A busy machine may take the
     // screenshot too late: the click is made again until one shows it.
     const QRect aroundClick(kClick - QPoint(30, 30), QSize(61, 61));
@@ -318,8 +334,8 @@ TEST_F(ChromeWithoutCompositorEndToEndTest, ARecordingShowsItsCountdownThePillAn
     bool ringed = false;
     QImage ring;
     for (int round = 0; round < 8 && !ringed; ++round) {
-        ASSERT_TRUE(xdotool({u"mousemove"_qs, QString::number(click.x()), QString::number(click.y()),
-                             u"click"_qs, u"1"_qs}));
+        ASSERT_TRUE(xdotool(
+            {u"mousemove"_qs, QString::number(click.x()), QString::number(click.y()), u"click"_qs, u"1"_qs}));
         ring = screen();
         ringed = count(ring, aroundClick, isYellow) > 12;
     }
@@ -328,8 +344,8 @@ TEST_F(ChromeWithoutCompositorEndToEndTest, ARecordingShowsItsCountdownThePillAn
 
     // The recording shortcut stops it; the movie lands in the save folder.
     ASSERT_TRUE(press(u"super+shift+2"_qs));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return !QDir(saved).entryList({u"*.mp4"_qs}, QDir::Files).isEmpty(); }, 30000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !QDir(saved).entryList({u"*.mp4"_qs}, QDir::Files).isEmpty(); }, 30000))
         << failureContext().toStdString();
 }
 

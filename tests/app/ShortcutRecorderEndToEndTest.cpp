@@ -48,7 +48,10 @@ protected:
     {
         return xdotoolOutput({u"getactivewindow"_qs, u"getwindowpid"_qs});
     }
-    static bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
+    static bool eventually(const std::function<bool()>& condition)
+    {
+        return QTest::qWaitFor(condition, 20000);
+    }
 
     // The panel's shortcut as the settings file has it now.
     std::optional<GlobalHotkeyBinding> storedPanelShortcut() const
@@ -71,9 +74,11 @@ TEST_P(ShortcutRecorderEndToEndTest, ShiftAndADigitAreRecordedByTheKey)
     // The panel, then its settings; from the sections down to the shortcuts, Tab to the panel's own
     // shortcut, Space to record it.
     ASSERT_TRUE(press(hotkey_binding::displayName(HotkeySettings::kDefaultOpenPanelHotkey).toLower()));
-    ASSERT_TRUE(eventually([&] { return activeWindowProcess() == ownProcess; })) << failureContext().toStdString();
+    ASSERT_TRUE(eventually([&] { return activeWindowProcess() == ownProcess; }))
+        << failureContext().toStdString();
     ASSERT_TRUE(press(u"ctrl+comma"_qs));
-    ASSERT_TRUE(eventually([&] { return activeWindowName() == u"Settings"_qs; })) << failureContext().toStdString();
+    ASSERT_TRUE(eventually([&] { return activeWindowName() == u"Settings"_qs; }))
+        << failureContext().toStdString();
     for (int section = 0; section < 8; ++section)
         ASSERT_TRUE(press(u"Down"_qs));
     for (const QString& keys : {u"Tab"_qs, u"space"_qs})
@@ -94,12 +99,15 @@ TEST_P(ShortcutRecorderEndToEndTest, ShiftAndADigitAreRecordedByTheKey)
     EXPECT_TRUE(eventually([&] {
         return activeWindowProcess() == ownProcess && activeWindowName() != u"Settings"_qs &&
                !activeWindowName().isEmpty();
-    })) << "no refusal for " << layout.toStdString() << "\n"
+    })) << "no refusal for "
+        << layout.toStdString() << "\n"
         << failureContext().toStdString();
     EXPECT_EQ(storedPanelShortcut(), std::optional(kFive));
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ShortcutRecorderEndToEndTest, ::testing::Values("us", "de", "fr"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 } // namespace tulvo::testing

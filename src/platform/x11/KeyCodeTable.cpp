@@ -148,7 +148,8 @@ std::optional<std::uint16_t> shortcutKeyCodeForKeysyms(std::span<const std::uint
     constexpr std::uint32_t kNoSymbol = 0;
     // A group the key lists nothing for falls back to the first one, as the server does.
     std::size_t first = std::size_t(group) * 2;
-    if (first >= keysyms.size() || (keysyms[first] == kNoSymbol && keysyms[first + 1 < keysyms.size() ? first + 1 : first] == kNoSymbol))
+    if (first >= keysyms.size() ||
+        (keysyms[first] == kNoSymbol && keysyms[first + 1 < keysyms.size() ? first + 1 : first] == kNoSymbol))
         first = 0;
     if (first >= keysyms.size()) return std::nullopt;
     const std::uint32_t unshifted = keysyms[first];

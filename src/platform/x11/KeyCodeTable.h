@@ -26,7 +26,8 @@ std::optional<std::uint16_t> keyCodeForKeysym(std::uint32_t keysym);
 // (the first group where it has none of its own), whatever Shift or other modifiers are held; where
 // that keysym has no key code (French keys give their digits only with Shift), the one it gives
 // with Shift. The global shortcuts grab a key code on the keys found the same way.
-std::optional<std::uint16_t> shortcutKeyCodeForKeysyms(std::span<const std::uint32_t> keysyms, unsigned group);
+std::optional<std::uint16_t> shortcutKeyCodeForKeysyms(std::span<const std::uint32_t> keysyms,
+                                                       unsigned group);
 
 // X modifier mask bits (Shift, Control, Mod1 = Alt, Mod4 = Super).
 inline constexpr std::uint16_t xShiftMask = 1 << 0;

@@ -33,8 +33,9 @@ std::optional<std::uint16_t> keyCodeOfKeyEvent(std::uint32_t x11KeyCode, std::ui
         conn, xcb_get_keyboard_mapping(conn, xcb_keycode_t(x11KeyCode), 1), nullptr));
     if (!mapping || mapping->keysyms_per_keycode == 0) return std::nullopt;
     const int length = xcb_get_keyboard_mapping_keysyms_length(mapping.get());
-    const std::span<const std::uint32_t> keysyms(xcb_get_keyboard_mapping_keysyms(mapping.get()),
-                                                 std::size_t(std::min<int>(length, mapping->keysyms_per_keycode)));
+    const std::span<const std::uint32_t> keysyms(
+        xcb_get_keyboard_mapping_keysyms(mapping.get()),
+        std::size_t(std::min<int>(length, mapping->keysyms_per_keycode)));
     return key_code_table::shortcutKeyCodeForKeysyms(keysyms, groupOf(state));
 }
 
