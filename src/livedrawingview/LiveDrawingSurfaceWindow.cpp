@@ -225,7 +225,12 @@ void LiveDrawingSurfaceWindow::refreshShape()
     QRegion painted = paintedRegion();
     // An empty mask would mean no shape at all: one corner pixel stands in for "nothing drawn".
     if (painted.isEmpty()) painted = QRegion(0, 0, 1, 1);
-    if (painted != m_panel->mask()) m_panel->setMask(painted);
+    if (painted == m_panel->mask()) return;
+    m_panel->setMask(painted);
+    // Qt sends the new shape with its next requests to the server; a shape that shrinks as the
+    // drawing goes away may be followed by none, and would stay on the screen until something else
+    // is drawn. A repaint of what remains sends it along at once.
+    m_panel->update(painted.boundingRect());
 }
 
 QRegion LiveDrawingSurfaceWindow::shape() const

@@ -20,12 +20,16 @@ PresentationSurfaceWindow::PresentationSurfaceWindow(const PresentationViewConte
         m_window.addLayer(layer);
     m_window.setCoverage(this);
     m_effects = std::make_unique<RecordingEffectsLayer>(*m_effectsView);
-    m_spotlight = std::make_unique<LiveSpotlightLayer>(*m_spotlightView, [this] { m_window.scheduleShape(); });
+    m_spotlight =
+        std::make_unique<LiveSpotlightLayer>(*m_spotlightView, [this] { m_window.scheduleShape(); });
     // Without a compositor the key pill and the rings are drawn solid and the shape follows each
-    // change of them, animation frames included.
+    // change of them, animation frames included. It is taken at once, before the change is painted:
+    // a shape taken a moment later than the paint left the pixels between the two black (a dark
+    // ring beside a growing one, the box of a pill gone).
     m_effectsView->setTranslucent(context.composites());
-    QObject::connect(m_effectsView, &RecordingEffectsView::drawingChanged, m_effectsView,
-                     [this] { m_window.scheduleShape(); });
+    if (!context.composites())
+        QObject::connect(m_effectsView, &RecordingEffectsView::drawingChanged, m_effectsView,
+                         [this] { m_window.refreshShape(); });
     m_window.refreshShape();
 }
 

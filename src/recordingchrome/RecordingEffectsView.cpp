@@ -92,8 +92,9 @@ void RecordingEffectsView::updateSpotlight(QPointF point, bool visible)
 void RecordingEffectsView::hideSpotlight()
 {
     if (!m_glowVisible) return;
-    redraw(glowRect().toAlignedRect());
+    // Gone before it is told: an owner reshapes its window to what is drawn when told.
     m_glowVisible = false;
+    redraw(glowRect().toAlignedRect());
 }
 
 void RecordingEffectsView::ripple(QPointF point)
@@ -131,9 +132,10 @@ void RecordingEffectsView::hideKeyPill()
 {
     m_fadeTimer.cancel();
     m_fadeTimerPending = false;
-    if (m_pillShown) redraw(m_pillFrame.toAlignedRect().adjusted(-1, -1, 1, 1));
+    const bool shown = m_pillShown;
     m_pillShown = false;
     m_fadeStartedAt = -1;
+    if (shown) redraw(m_pillFrame.toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 void RecordingEffectsView::reset()
@@ -339,8 +341,9 @@ void RecordingEffectsView::removeRing(std::uint64_t id)
 {
     const auto found = std::ranges::find(m_rings, id, &RunningRing::id);
     if (found == m_rings.end()) return;
-    redraw(ringBounds(*found).toAlignedRect());
+    const QRect bounds = ringBounds(*found).toAlignedRect();
     m_rings.erase(found);
+    redraw(bounds);
 }
 
 } // namespace tulvo

@@ -251,12 +251,16 @@ TEST_F(ChromeWithoutCompositorEndToEndTest, PresentationShowsTheKeyPillAndAClick
     // screenshot too late: the click is made again until one shows it.
     const QRect aroundClick(kClick - QPoint(30, 30), QSize(61, 61));
     bool ringed = false;
+    QImage ring;
     for (int round = 0; round < 8 && !ringed; ++round) {
         ASSERT_TRUE(xdotool({u"mousemove"_qs, QString::number(kClick.x()), QString::number(kClick.y()),
                              u"click"_qs, u"1"_qs}));
-        ringed = count(screen(), aroundClick, isYellow) > 12;
+        ring = screen();
+        ringed = count(ring, aroundClick, isYellow) > 12;
     }
     EXPECT_TRUE(ringed) << failureContext().toStdString();
+    // Solid, with nothing black beside its line: the window's shape is what it draws.
+    EXPECT_EQ(count(ring, aroundClick, isBlack), 0) << "a black ring around the yellow one";
 
     // Once the ring is gone the coloured window shows there again, without a trace.
     EXPECT_TRUE(QTest::qWaitFor(
