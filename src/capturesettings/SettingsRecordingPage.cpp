@@ -255,7 +255,9 @@ void SettingsRecordingPage::addOverlayRows()
     }
     m_recordingGroup->addRow(SettingsRow::stacked(
         settingskit::localized(texts, "record.bar.effects"), settingskit::flowLine(toggles, kEffectsSpacing),
-        described(settingskit::localized(texts, "capture.rec.effects.desc"))));
+        // Which typed characters the key display can keep back, and that others show.
+        described(settingskit::localized(texts, "capture.rec.effects.desc") + u'\n' +
+                  settingskit::localized(texts, "keyDisplay.hiddenFields"))));
 
     m_swatches = makeRecordingEffectColorSwatches(settings);
     m_swatches->setAccessibleName(settingskit::localized(texts, "capture.rec.effects.color"));

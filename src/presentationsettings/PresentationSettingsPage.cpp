@@ -358,7 +358,12 @@ void PresentationSettingsPage::buildEffectsGroup()
     }
     group->addRow(SettingsRow::stacked(
         settingskit::localized(texts, "present.bar.effects"), settingskit::flowLine(toggles, kEffectsSpacing),
-        {settingskit::localized(texts, "present.settings.effects.desc"), false, {}, {}}));
+        // Which typed characters the key display can keep back, and that others show.
+        {settingskit::localized(texts, "present.settings.effects.desc") + u'\n' +
+             settingskit::localized(texts, "keyDisplay.hiddenFields"),
+         false,
+         {},
+         {}}));
 
     m_swatches = new PresentationEffectColorSwatches(PresentationPreferences::effectColor(record));
     connect(m_swatches, &PresentationEffectColorSwatches::picked, this, [this](RecordingEffectColor color) {

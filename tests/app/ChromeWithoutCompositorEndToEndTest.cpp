@@ -13,6 +13,7 @@
 #include "recordingtargets/RecordingSettings.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 
@@ -54,6 +55,35 @@ root.mainloop()
         .arg(frame.height())
         .arg(frame.x())
         .arg(frame.y());
+}
+
+// A program that holds the keyboard as a passphrase prompt does: a small window that grabs the
+// keyboard (and the pointer) once it shows and says "grabbed"; a line "release" on its input lets go,
+// and it says "released".
+QString keyboardGrabScript()
+{
+    return QStringLiteral(R"(import sys, tkinter
+root = tkinter.Tk()
+root.geometry("200x60+20+20")
+def grab():
+    try:
+        root.grab_set_global()
+    except tkinter.TclError:
+        root.after(50, grab)
+        return
+    if root.grab_status() != "global":
+        root.after(50, grab)
+        return
+    print("grabbed", flush=True)
+def read(*_):
+    if sys.stdin.readline().strip() == "release":
+        root.grab_release()
+        root.update()
+        print("released", flush=True)
+root.tk.createfilehandler(sys.stdin, tkinter.READABLE, read)
+root.after(200, grab)
+root.mainloop()
+)");
 }
 
 bool isColoured(QRgb pixel)
@@ -268,6 +298,87 @@ TEST_F(ChromeWithoutCompositorEndToEndTest, PresentationShowsTheKeyPillAndAClick
             return count(screen(), aroundClick, isColoured) == aroundClick.width() * aroundClick.height();
         },
         10000));
+}
+
+// While another program holds the keyboard (a passphrase prompt), typed characters do not show on
+// the pill. The sentinel: once the grab is let go, a letter typed at once joins the pill's text when
+// the letters before it showed ("QZHW", four letters wide; typed in lower case, since a Shift
+// press shows on its own and ends the run) and stands alone when they did not (one).
+TEST_F(ChromeWithoutCompositorEndToEndTest, KeysTypedWhileAnotherProgramHoldsTheKeyboardDoNotShow)
+{
+    using namespace chrome_without_compositor_end_to_end_detail;
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(showColouredWindow(kColoured)) << "the coloured window did not show";
+    const QString typingWindow = startTarget();
+    ASSERT_FALSE(typingWindow.isEmpty());
+    storeRecord<PresentationSettings>([](PresentationSettings& presentation) {
+        presentation.startsAnnotating = false;
+        presentation.effectKeyDisplay = true;
+    });
+    ASSERT_TRUE(startApplication({}, [](HotkeySettings& shortcuts) {
+        shortcuts.presentation = kPresentation;
+    })) << failureContext().toStdString();
+    ASSERT_TRUE(press(u"ctrl+alt+p"_qs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return applicationShowsAWindow(); }, 20000))
+        << failureContext().toStdString();
+    // The keyboard watch runs: typed letters show; then the pill fades.
+    ASSERT_TRUE(typedKeysShowCleanly(screen, kPillBand, [&] { return activateWindow(typingWindow); }))
+        << failureContext().toStdString();
+    const auto type = [](const QString& text) {
+        const ChildRun run = runChild(u"xdotool"_qs, {u"type"_qs, u"--delay"_qs, u"60"_qs, text});
+        return run.finished && run.exitCode == 0;
+    };
+    const auto pillGone = [&] {
+        return QTest::qWaitFor([&] { return !pillShows(screen(), kPillBand); }, 6000);
+    };
+
+    // A letter typed within a second of the last one joins it on the pill (it holds 1.2 s): a
+    // round that took longer proves nothing and is made again.
+    constexpr qint64 kJoinMilliseconds = 1000;
+    bool proven = false;
+    for (int round = 0; round < 4 && !proven; ++round) {
+        ASSERT_TRUE(pillGone()) << failureContext().toStdString();
+        QProcess prompt;
+        prompt.setProcessEnvironment(environment());
+        prompt.start(u"python3"_qs, {u"-c"_qs, keyboardGrabScript()});
+        QByteArray said;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                said += prompt.readAllStandardOutput();
+                return said.contains("grabbed");
+            },
+            20000))
+            << "the prompt did not grab the keyboard: " << prompt.readAllStandardError().toStdString();
+        ASSERT_TRUE(type(u"qzh"_qs));
+        QElapsedTimer sinceLastLetter;
+        sinceLastLetter.start();
+        prompt.write("release\n");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                said += prompt.readAllStandardOutput();
+                return said.contains("released");
+            },
+            5000));
+        ASSERT_TRUE(type(u"w"_qs));
+        const bool inTime = sinceLastLetter.elapsed() < kJoinMilliseconds;
+        prompt.kill();
+        prompt.waitForFinished(5000);
+        QImage shot;
+        std::optional<std::pair<int, int>> run;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                shot = screen();
+                run = pillShows(shot, kPillBand) ? pillRun(shot, kPillBand) : std::nullopt;
+                return run.has_value();
+            },
+            5000))
+            << "the letter typed after the grab does not show\n"
+            << failureContext().toStdString();
+        // One letter's pill is 44 wide; the letters held back would have made it 30 wider at least.
+        EXPECT_LT(run->second - run->first + 1, 60) << "the letters typed during the grab showed";
+        proven = inTime;
+    }
+    EXPECT_TRUE(proven) << "no round typed its letters close enough together";
 }
 
 TEST_F(ChromeWithoutCompositorEndToEndTest, TheCountdownShowsItsNumberOnADarkDisc)
