@@ -1,6 +1,7 @@
 #include "settingswindow/SettingsRootView.h"
 
 #include "localization/Localization.h"
+#include "settingswindow/SettingsCloseButton.h"
 #include "settingswindow/SettingsHeaderTitle.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsNavigator.h"
@@ -162,13 +163,17 @@ void SettingsRootView::build()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    // Header: back and forward over a drag area, and the title in the middle. The window manager's
-    // frame has the close button.
+    // Header: its own close button, back and forward over a drag area, and the title in the middle.
     auto* header = new QWidget(this);
     header->setFixedHeight(30 + 14 + 8);
     auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(14, 14, 20, 8);
+    // 20 to the close button's disc, whose clickable square reaches 6 beyond it.
+    headerRow->setContentsMargins(20 - SettingsCloseButton::kHitGrowth, 14, 20, 8);
     headerRow->setSpacing(12);
+    m_close = new SettingsCloseButton(header);
+    m_close->setObjectName(QStringLiteral("settingsClose"));
+    connect(m_close, &QAbstractButton::clicked, this, &SettingsRootView::closeRequested);
+    headerRow->addWidget(m_close);
     auto* history = new QHBoxLayout;
     history->setSpacing(2);
     m_back = new SettingsHoverButton(header, 6);
@@ -295,6 +300,8 @@ void SettingsRootView::retranslate()
 {
     const auto& texts = m_deps.localization;
     m_title->retranslate();
+    m_close->setToolTip(texts.string(QStringLiteral("settings.close")));
+    m_close->setAccessibleName(texts.string(QStringLiteral("settings.close")));
     m_back->setToolTip(texts.string(QStringLiteral("settings.back")));
     m_back->setAccessibleName(texts.string(QStringLiteral("settings.back")));
     m_forward->setToolTip(texts.string(QStringLiteral("settings.forward")));

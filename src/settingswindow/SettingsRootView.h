@@ -1,6 +1,6 @@
 #pragma once
 
-// The whole content of the settings window: the header (back and forward, title) over a
+// The whole content of the settings window: the header (close, back and forward, title) over a
 // sidebar of sections (search field, section list, quit button) beside the page of the selected
 // section, or the search results while a query is typed. It owns the navigator, records every
 // change of location in its history, and rebuilds its texts when the interface language changes.
@@ -30,6 +30,7 @@ class QStackedWidget;
 
 namespace tulvo {
 
+class SettingsCloseButton;
 class SettingsHeaderTitle;
 class SettingsHoverButton;
 class SettingsNavigator;
@@ -75,13 +76,14 @@ public:
     QListWidget* sidebar() const { return m_sidebar; }
     QListWidget* searchResults() const { return m_results; }
     QLineEdit* searchField() const { return m_search; }
+    SettingsCloseButton* closeButton() const { return m_close; }
     SettingsHoverButton* backButton() const { return m_back; }
     SettingsHoverButton* forwardButton() const { return m_forward; }
     // The title in the header, whose quick clicks open the capture-visibility prompt.
     SettingsHeaderTitle* headerTitle() const { return m_title; }
 
 Q_SIGNALS:
-    // Escape.
+    // Escape, or the header's close button.
     void closeRequested();
 
 protected:
@@ -105,6 +107,7 @@ private:
     std::map<SettingsSection, QPointer<QWidget>> m_pages;
     std::vector<SettingsPageContribution> m_contributions;
     SettingsHeaderTitle* m_title = nullptr;
+    SettingsCloseButton* m_close = nullptr;
     SettingsHoverButton* m_back = nullptr;
     SettingsHoverButton* m_forward = nullptr;
     QLineEdit* m_search = nullptr;

@@ -185,8 +185,12 @@ void SnippetAddSheet::showEvent(QShowEvent* event)
 {
     SettingsSheet::showEvent(event);
     if (m_loadClipboardOnAppear && !std::exchange(m_didLoadInitialClipboard, true)) loadClipboardDraft();
-    // The keyboard starts at the top of the form.
-    m_fields.name->setFocus();
+    // The keyboard starts in the content, what a new snippet is for; a kind shown read-only has no
+    // editor, and there it starts at the top of the form.
+    if (m_editor->isVisibleTo(this))
+        m_editor->setFocus();
+    else
+        m_fields.name->setFocus();
 }
 
 void SnippetAddSheet::loadClipboardDraft()

@@ -1,5 +1,6 @@
 #include "SettingsWindowFixture.h"
 
+#include "settingswindow/SettingsCloseButton.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsPageScroll.h"
 #include "settingswindow/SettingsPages.h"
@@ -271,9 +272,8 @@ TEST_F(SettingsRootViewTest, CtrlFFocusesTheSearch)
     }
 }
 
-// The window manager's frame closes the window; the header keeps back and forward only, beside the
-// program's own icon.
-TEST_F(SettingsRootViewTest, TheHeaderHasTheProgramsIconAndNoCloseButtonOfItsOwn)
+// The header has its own close button before back and forward, and the program's own icon.
+TEST_F(SettingsRootViewTest, TheHeaderHasTheProgramsIconAndACloseButtonOfItsOwn)
 {
     root->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
@@ -282,7 +282,43 @@ TEST_F(SettingsRootViewTest, TheHeaderHasTheProgramsIconAndNoCloseButtonOfItsOwn
     for (auto* button : root->findChildren<QAbstractButton*>())
         if (button->isVisible() && button->mapTo(root.get(), QPoint(0, 0)).y() < headerBottom)
             headerButtons.insert(button);
-    EXPECT_EQ(headerButtons, (std::set<QAbstractButton*>{root->backButton(), root->forwardButton()}));
+    SettingsCloseButton* close = root->closeButton();
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(headerButtons, (std::set<QAbstractButton*>{close, root->backButton(), root->forwardButton()}));
+    EXPECT_LT(close->mapTo(root.get(), QPoint(0, 0)).x(),
+              root->backButton()->mapTo(root.get(), QPoint(0, 0)).x());
+    // The disc 20 from the left edge.
+    EXPECT_EQ(close->mapTo(root.get(), QPoint(0, 0)).x() + SettingsCloseButton::kHitGrowth, 20);
+    EXPECT_EQ(close->toolTip(), u"Close"_qs);
+
+    // A red disc; the cross only while the pointer is over it.
+    const auto darkRedPixels = [&] {
+        const QImage drawn = close->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor colour = drawn.pixelColor(x, y);
+                count +=
+                    colour.alpha() > 200 && colour.red() < 200 && colour.red() > 80 && colour.green() < 60;
+            }
+        return count;
+    };
+    const QPoint centre = close->rect().center();
+    EXPECT_EQ(close->grab().toImage().pixelColor(centre + QPoint(4, 0)), QColor(255, 95, 87));
+    EXPECT_EQ(darkRedPixels(), 0);
+    QTest::mouseMove(close, centre);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return close->showsCross(); }, 2000));
+    EXPECT_GT(darkRedPixels(), 4);
+
+    // It closes the window, also from 5 beyond its disc; the corner of its square is outside it.
+    QSignalSpy closing(root.get(), &SettingsRootView::closeRequested);
+    QTest::mouseClick(close, Qt::LeftButton, {}, centre + QPoint(6 + 5, 0));
+    EXPECT_EQ(closing.size(), 1);
+    // (A null point would stand for the centre.)
+    QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(closing.size(), 1);
+    QTest::mouseClick(close, Qt::LeftButton, {}, centre);
+    EXPECT_EQ(closing.size(), 2);
 
     ASSERT_FALSE(QImage(QString::fromUtf16(ProgramIcon::kResource)).isNull()) << "the icon is built in";
     ProgramIcon* icon = nullptr;

@@ -230,9 +230,10 @@ TEST_F(SnippetAddSheetTest, TabFollowsTheFormAndASpaceInAFieldNeverSaves)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
     ASSERT_NE(picker, nullptr);
     ASSERT_NE(sheet.abbreviationField(), nullptr);
-    EXPECT_EQ(QApplication::focusWidget(), sheet.nameField()) << "the keyboard starts at the top";
-    // With content, Save is enabled and takes its place in the order.
+    EXPECT_EQ(QApplication::focusWidget(), sheet.editor()) << "the keyboard starts in the content";
+    // With content, Save is enabled and takes its place in the order, walked from the top.
     sheet.editor()->setPlainText(QStringLiteral("text"));
+    sheet.nameField()->setFocus();
 
     const std::vector<QWidget*> order{sheet.nameField(), sheet.abbreviationField(), sheet.editor(),
                                       picker->menu(),    sheet.loadButton(),        sheet.cancelButton(),
@@ -257,12 +258,14 @@ TEST_F(SnippetAddSheetTest, TabFollowsTheFormAndASpaceInAFieldNeverSaves)
 // A snippet typed in one go, a Tab between its fields, is what was typed where it was typed.
 TEST_F(SnippetAddSheetTest, NameAbbreviationAndTextTypedWithTabsLandInTheirFields)
 {
-    snippetRequests.folderPicker = [&](QWidget* parent, const std::optional<QString>& selection, auto picked) {
+    snippetRequests.folderPicker = [&](QWidget* parent, const std::optional<QString>& selection,
+                                       auto picked) {
         return SnippetFolderPicker::offering(*texts, {}, selection, std::move(picked), parent);
     };
     SnippetAddSheet sheet(sheetDeps(), false, std::nullopt);
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    sheet.nameField()->setFocus();
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Greeting"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("hi"));
