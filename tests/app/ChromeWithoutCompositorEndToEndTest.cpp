@@ -443,6 +443,12 @@ TEST_F(ChromeWithoutCompositorEndToEndTest, ARecordingShowsItsCountdownThePillAn
     // Typed keys: the pill 26 above the region's bottom edge, in its middle, letter by letter wider.
     const QRect band(from.x() + 100, to.y() - 26 - 30, to.x() - from.x() - 200, 26);
     EXPECT_TRUE(typedKeysShowCleanly(screen, band)) << failureContext().toStdString();
+    // Once faded, the pill leaves the window behind it as it was.
+    const QRect pillArea(band.left(), to.y() - 26 - 34 - 2, band.width(), 34 + 4);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return count(screen(), pillArea, isColoured) == pillArea.width() * pillArea.height(); }, 6000))
+        << "the pill's box stays after it faded\n"
+        << failureContext().toStdString();
 
     const QPoint click(720, 380);
     const QRect aroundClick(click - QPoint(30, 30), QSize(61, 61));

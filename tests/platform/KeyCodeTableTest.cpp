@@ -140,6 +140,37 @@ TEST(OwnKeyEvents, NotesExpireAndAreNotKeptWithoutWatchers)
     EXPECT_TRUE(registry.take(watcher, 31, true, 5.0 + OwnKeyEvents::kLifetimeSeconds));
 }
 
+// A key in a shortcut is named by what it gives without Shift in its group, whatever is held;
+// where that has no key code, by what it gives with Shift. The keysyms are those of the core
+// keyboard mapping: two levels per group.
+TEST(KeyCodeTable, AShortcutNamesAKeyByWhatItGivesWithoutShift)
+{
+    constexpr std::uint32_t kPercent = '%', kQuotedbl = '"', kEacute = 0xe9, kParenleft = '(';
+    constexpr std::uint32_t kUdiaeresis = 0xfc, kUpperUdiaeresis = 0xdc, kCyrillicA = 0x6c1;
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> keysyms;
+        unsigned group;
+        std::optional<std::uint16_t> keyCode;
+    };
+    const std::vector<Case> cases{
+        {"us 5, with or without Shift", {'5', kPercent}, 0, 23},
+        {"de 2", {'2', kQuotedbl}, 0, 19},
+        {"fr 2: é without Shift", {kEacute, '2'}, 0, 19},
+        {"fr 5: ( without Shift", {kParenleft, '5'}, 0, 23},
+        {"fr 6: - without Shift", {'-', '6'}, 0, 27},
+        {"a letter", {'v', 'V'}, 0, KeyCodes::v},
+        {"ü has no key code", {kUdiaeresis, kUpperUdiaeresis}, 0, std::nullopt},
+        {"the second group's letter", {kCyrillicA, 0x6e1, 'f', 'F'}, 1, 3},
+        {"a Cyrillic second group: the first group's letter", {'f', 'F', kCyrillicA, 0x6e1}, 1, 3},
+        {"a group the key lacks: the first", {'q', 'Q'}, 2, 12},
+        {"no symbols", {0, 0}, 0, std::nullopt},
+        {"nothing", {}, 0, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(key_code_table::shortcutKeyCodeForKeysyms(c.keysyms, c.group), c.keyCode) << c.name;
+}
+
 TEST(X11EventPoster, AnInputMethodIsConfiguredThroughTheEnvironment)
 {
     struct Case {

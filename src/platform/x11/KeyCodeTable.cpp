@@ -146,18 +146,19 @@ std::optional<std::uint16_t> keyCodeForKeysym(std::uint32_t keysym)
 std::optional<std::uint16_t> shortcutKeyCodeForKeysyms(std::span<const std::uint32_t> keysyms, unsigned group)
 {
     constexpr std::uint32_t kNoSymbol = 0;
-    // A group the key lists nothing for falls back to the first one, as the server does.
-    std::size_t first = std::size_t(group) * 2;
-    if (first >= keysyms.size() ||
-        (keysyms[first] == kNoSymbol && keysyms[first + 1 < keysyms.size() ? first + 1 : first] == kNoSymbol))
-        first = 0;
-    if (first >= keysyms.size()) return std::nullopt;
-    const std::uint32_t unshifted = keysyms[first];
-    if (unshifted != kNoSymbol)
-        if (const auto code = keyCodeForKeysym(unshifted)) return code;
-    if (first + 1 < keysyms.size() && keysyms[first + 1] != kNoSymbol)
-        return keyCodeForKeysym(keysyms[first + 1]);
-    return std::nullopt;
+    // The key code of level `level` of the group starting at `first`; none for no symbol there.
+    const auto at = [&](std::size_t first, std::size_t level) -> std::optional<std::uint16_t> {
+        if (first + level >= keysyms.size() || keysyms[first + level] == kNoSymbol) return std::nullopt;
+        return keyCodeForKeysym(keysyms[first + level]);
+    };
+    const std::size_t first = std::size_t(group) * 2;
+    if (const auto code = at(first, 0)) return code;
+    if (const auto code = at(first, 1)) return code;
+    // A group whose symbols have no key code (a Cyrillic or Greek layout beside a Latin one), or one
+    // the key lists nothing for: the key as the first group names it, which is how it is grabbed.
+    if (first == 0) return std::nullopt;
+    if (const auto code = at(0, 0)) return code;
+    return at(0, 1);
 }
 
 std::uint16_t xModifierMaskForFlags(std::uint64_t flags)

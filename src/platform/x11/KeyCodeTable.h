@@ -22,10 +22,11 @@ std::optional<std::uint32_t> keysymForKeyCode(std::uint16_t keyCode);
 std::optional<std::uint16_t> keyCodeForKeysym(std::uint32_t keysym);
 
 // The key code a key stands for in a shortcut, from the keysyms the core keyboard mapping lists for
-// it (two shift levels per group, group after group): the keysym it gives without Shift in `group`
-// (the first group where it has none of its own), whatever Shift or other modifiers are held; where
-// that keysym has no key code (French keys give their digits only with Shift), the one it gives
-// with Shift. The global shortcuts grab a key code on the keys found the same way.
+// it (two shift levels per group, group after group): the keysym it gives without Shift in `group`,
+// whatever Shift or other modifiers are held; where that keysym has no key code (French keys give
+// their digits only with Shift), the one it gives with Shift; where the group gives neither (a
+// Cyrillic layout beside a Latin one), the same of the first group. The global shortcuts grab a key
+// code on the keys whose first group gives it.
 std::optional<std::uint16_t> shortcutKeyCodeForKeysyms(std::span<const std::uint32_t> keysyms,
                                                        unsigned group);
 
