@@ -90,7 +90,11 @@ TEST_P(ShortcutRecorderEndToEndTest, ShiftAndADigitAreRecordedByTheKey)
         << layout.toStdString() << "\n"
         << failureContext().toStdString();
     constexpr GlobalHotkeyBinding kFive{23, GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kShift};
-    EXPECT_EQ(storedPanelShortcut(), std::optional(kFive));
+    // The settings file is written a moment later.
+    EXPECT_TRUE(eventually([&] { return storedPanelShortcut() == std::optional(kFive); }))
+        << "stored: "
+        << (storedPanelShortcut() ? hotkey_binding::displayName(*storedPanelShortcut()).toStdString()
+                                  : "none");
 
     // The screenshot's own combination: recorded as its key too, and refused since the screenshot
     // holds it, with the message in a window of its own; the stored shortcut stays.
