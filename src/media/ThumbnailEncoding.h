@@ -17,4 +17,8 @@ QSize fittedSize(QSize size, int maxPixel);
 
 std::optional<QByteArray> encodePNG(const QImage& image);
 
+// `picture` `factor` times smaller on each side, each pixel the mean of a block, made a few rows at
+// a time (no whole copy of the picture); null when it cannot be made.
+QImage reducedByBlocks(const QImage& picture, int factor);
+
 } // namespace tulvo::thumbnail_detail
