@@ -59,12 +59,12 @@ std::optional<int> FrameRateController::judge(std::int64_t at)
         beginWindow(at);
         return std::nullopt;
     }
-    const bool grew = m_lost > 0 || m_longest >= kLongQueue;
+    const bool grew = m_lost * kSpareTurnsIn > m_taken + m_lost || m_longest >= kLongQueue;
     const bool calm = m_lost == 0 && m_longest <= kShortQueue;
     if (grew) {
         m_calmSince.reset();
         const double kept = double(m_taken) * 1e9 / double(elapsed);
-        const int fallen = int(std::min(std::floor(kFallShare * m_rate), std::floor(kKeptShare * kept)));
+        const int fallen = std::min(m_rate - 1, int(std::floor(kKeptShare * kept)));
         return change(std::clamp(fallen, m_lowest, m_rate), at);
     }
     if (!calm) {

@@ -3,7 +3,8 @@
 // The frame rate a recording reads its frames at, following what the machine keeps up with while it
 // records: it starts at the setting's rate, steps down when the frames waiting for the writer grow
 // or turns are lost (not read on time, or dropped for a full queue), and steps back up once they
-// have stayed short for a while, never above the setting's rate. A plain value: the engine tells it
+// have stayed short for a while, never above the setting's rate. A few turns lost now and then do
+// not lower it. A plain value: the engine tells it
 // each turn of the frame clock, on the frames' own clock, and applies the rate it answers with.
 
 #include <cstdint>
@@ -22,9 +23,11 @@ public:
     // encoding included), and has grown once this many wait.
     static constexpr int kShortQueue = 1;
     static constexpr int kLongQueue = 3;
-    // A rate falls to this share of itself, or to this share of the frames a second the window
-    // kept when fewer, and rises by a quarter of itself (at least one frame).
-    static constexpr double kFallShare = 0.8;
+    // A window that lost more than one turn in this many is behind: a turn lost now and then
+    // (the desktop busy for a moment) costs less than a lower rate for seconds.
+    static constexpr int kSpareTurnsIn = 10;
+    // A rate that is behind falls to this share of the frames a second its window kept (at least one
+    // frame lower), and rises by a quarter of itself (at least one frame).
     static constexpr double kKeptShare = 0.9;
     static constexpr int kRiseDivisor = 4;
 

@@ -393,13 +393,18 @@ TEST(CaptureEngineFrameRateTest, TheRateFallsWhenTheQueueGrowsAndRisesWhileItSta
         // Half the turns of the first second lost (the writer starting beside a busy desktop):
         // down to nine tenths of the 15 frames a second kept, then back up step by step.
         {"a busy first second", 30, {{1.01, 15, 1, 1}, {12, 0, 1, 0}}, {13, 16, 20, 25, 30}},
-        {"a queue that grows without a loss", 30, {{2.2, 0, 3, 0}}, {24, 19}},
+        {"a queue that grows without a loss", 30, {{2.2, 0, 3, 0}}, {27, 24}},
+        // One turn in thirty lost each second: not worth a lower rate.
+        {"a turn lost now and then",
+         30,
+         {{0.97, 30, 1, 0}, {0.03, 30, 1, 1}, {0.97, 30, 1, 0}, {0.03, 30, 1, 1}, {2, 30, 1, 0}},
+         {}},
         {"a queue neither short nor long holds the rate", 30, {{1.01, 15, 1, 1}, {8, 0, 2, 0}}, {13}},
         {"a machine that falls behind for good", 30, {{8, 2, 1, 14}}, {1}},
         {"a rise waits for calm again after each loss",
          30,
          {{1.01, 15, 1, 1}, {1.5, 0, 1, 0}, {0.1, 0, 1, 1}, {1.5, 0, 1, 0}},
-         {13, 10}},
+         {13, 11}},
         {"a setting of 1 fps stays at 1", 1, {{5, 1, 1, 3}}, {}},
         // A window three seconds long held no turns: nothing is judged on it.
         {"a pause", 30, {{0.9, 30, 1, 0}, {3, -1, 0, 0}, {0.5, 30, 1, 1}}, {}},
