@@ -354,9 +354,15 @@ void CaptureEngine::changeRate(int framesPerSecond)
         const std::scoped_lock lock(m_streamMutex);
         if (m_stream) m_stream->setFramesPerSecond(framesPerSecond);
     }
-    qCInfo(recordingLog).noquote() << QStringLiteral("[Tulvo] recording frame rate now %1fps of %2fps")
-                                          .arg(framesPerSecond)
-                                          .arg(m_rate->setting());
+    const FrameRateController::Window& window = m_rate->lastWindow();
+    qCInfo(recordingLog).noquote()
+        << QStringLiteral("[Tulvo] recording frame rate now %1fps of %2fps (the last second: %3 frames, "
+                          "%4 turns lost, %5 waiting at most)")
+               .arg(framesPerSecond)
+               .arg(m_rate->setting())
+               .arg(window.taken)
+               .arg(window.lost)
+               .arg(window.longest);
     m_deps.mainQueue->async(m_lifetime, [this, framesPerSecond] {
         if (onFrameRateChanged) onFrameRateChanged(framesPerSecond);
     });

@@ -59,6 +59,11 @@ std::optional<int> FrameRateController::judge(std::int64_t at)
         beginWindow(at);
         return std::nullopt;
     }
+    m_lastWindow = Window{.taken = m_taken, .lost = m_lost, .longest = m_longest};
+    if (++m_judged <= kWarmUpWindows) {
+        beginWindow(at);
+        return std::nullopt;
+    }
     const bool grew = m_lost * kSpareTurnsIn > m_taken + m_lost || m_longest >= kLongQueue;
     const bool calm = m_lost == 0 && m_longest <= kShortQueue;
     if (grew) {

@@ -21,8 +21,11 @@ public:
     static constexpr std::int64_t kCalmBeforeRise = 2'000'000'000;
     // The queue is short while at most this many frames wait for the writer (the one it is
     // encoding included), and has grown once this many wait.
-    static constexpr int kShortQueue = 1;
-    static constexpr int kLongQueue = 3;
+    static constexpr int kShortQueue = 2;
+    static constexpr int kLongQueue = 4;
+    // The first window holds the writer's start (its encoder set up by the first frame, its memory
+    // first touched): what it lost lowers no rate.
+    static constexpr int kWarmUpWindows = 1;
     // A window that lost more than one turn in this many is behind: a turn lost now and then
     // (the desktop busy for a moment) costs less than a lower rate for seconds.
     static constexpr int kSpareTurnsIn = 10;
@@ -34,7 +37,15 @@ public:
     // `setting` is the setting's rate; `lowest` the rate it never falls below.
     FrameRateController(int setting, int lowest);
 
+    // What the last window judged held: frames taken, turns lost and the longest queue.
+    struct Window {
+        std::int64_t taken = 0;
+        std::int64_t lost = 0;
+        int longest = 0;
+    };
+
     int rate() const { return m_rate; }
+    const Window& lastWindow() const { return m_lastWindow; }
     int setting() const { return m_setting; }
 
     // A frame read at `atNanoseconds` went to the writer with `waiting` frames (this one included)
@@ -58,6 +69,8 @@ private:
     int m_longest = 0;
     // Since when nothing was lost and the queue stayed short.
     std::optional<std::int64_t> m_calmSince;
+    Window m_lastWindow;
+    int m_judged = 0;
 };
 
 } // namespace tulvo

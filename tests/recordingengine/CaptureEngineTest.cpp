@@ -390,24 +390,29 @@ TEST(CaptureEngineFrameRateTest, TheRateFallsWhenTheQueueGrowsAndRisesWhileItSta
         std::vector<int> rates;
     } cases[] = {
         {"keeping up: the setting all along", 30, {{6, 30, 1, 0}}, {}},
-        // Half the turns of the first second lost (the writer starting beside a busy desktop):
-        // down to nine tenths of the 15 frames a second kept, then back up step by step.
-        {"a busy first second", 30, {{1.01, 15, 1, 1}, {12, 0, 1, 0}}, {13, 16, 20, 25, 30}},
-        {"a queue that grows without a loss", 30, {{2.2, 0, 3, 0}}, {27, 24}},
+        // The writer starting beside a busy desktop: the first second lowers nothing.
+        {"a busy first second", 30, {{1.01, 15, 1, 1}, {4, 30, 1, 0}}, {}},
+        // Half the turns of a later second lost: down to nine tenths of the 15 frames a second
+        // kept, then back up step by step while the writer keeps up.
+        {"a busy second later", 30, {{1, 30, 1, 0}, {1.01, 15, 1, 1}, {12, 0, 1, 0}}, {13, 16, 20, 25, 30}},
+        {"a queue that grows without a loss", 30, {{3.2, 0, 4, 0}}, {27, 24}},
         // One turn in thirty lost each second: not worth a lower rate.
         {"a turn lost now and then",
          30,
          {{0.97, 30, 1, 0}, {0.03, 30, 1, 1}, {0.97, 30, 1, 0}, {0.03, 30, 1, 1}, {2, 30, 1, 0}},
          {}},
-        {"a queue neither short nor long holds the rate", 30, {{1.01, 15, 1, 1}, {8, 0, 2, 0}}, {13}},
+        {"a queue neither short nor long holds the rate",
+         30,
+         {{1, 30, 1, 0}, {1.01, 15, 1, 1}, {8, 0, 3, 0}},
+         {13}},
         {"a machine that falls behind for good", 30, {{8, 2, 1, 14}}, {1}},
         {"a rise waits for calm again after each loss",
          30,
-         {{1.01, 15, 1, 1}, {1.5, 0, 1, 0}, {0.1, 0, 1, 1}, {1.5, 0, 1, 0}},
+         {{1, 30, 1, 0}, {1.01, 15, 1, 1}, {1.5, 0, 1, 0}, {0.1, 0, 1, 1}, {1.5, 0, 1, 0}},
          {13, 11}},
         {"a setting of 1 fps stays at 1", 1, {{5, 1, 1, 3}}, {}},
         // A window three seconds long held no turns: nothing is judged on it.
-        {"a pause", 30, {{0.9, 30, 1, 0}, {3, -1, 0, 0}, {0.5, 30, 1, 1}}, {}},
+        {"a pause", 30, {{1.9, 30, 1, 0}, {3, -1, 0, 0}, {0.5, 30, 1, 1}}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.recording);
@@ -450,7 +455,10 @@ TEST_F(CaptureEngineTest, TheFrameRateFollowsTheLostTurnsDownAndTheShortQueueBac
             handed.push_back(at);
         }
     };
-    // Every other turn unread for a second: 15 frames a second kept.
+    // A second of the writer's start, then every other turn unread for a second: 15 frames a
+    // second kept.
+    feed(1, 0, 30);
+    EXPECT_EQ(engine->reducedFrameRate(), std::nullopt);
     feed(1.1, 1, 15);
     std::optional<int> reduced = engine->reducedFrameRate();
     ASSERT_TRUE(reduced);
