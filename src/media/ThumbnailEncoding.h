@@ -21,4 +21,8 @@ std::optional<QByteArray> encodePNG(const QImage& image);
 // a time (no whole copy of the picture); null when it cannot be made.
 QImage reducedByBlocks(const QImage& picture, int factor);
 
+// `picture` scaled smoothly down to `fitted`, through reducedByBlocks() where it is more than twice
+// as large, so that no other copy of its size is made; null when it cannot be made.
+QImage scaledDown(const QImage& picture, QSize fitted);
+
 } // namespace tulvo::thumbnail_detail

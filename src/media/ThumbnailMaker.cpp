@@ -93,6 +93,19 @@ QImage reducedByBlocks(const QImage& picture, int factor)
     return reduced;
 }
 
+QImage scaledDown(const QImage& picture, QSize fitted)
+{
+    if (picture.isNull() || fitted.isEmpty()) return {};
+    // First reduced by whole blocks to at least twice the thumbnail's size, then scaled smoothly
+    // from there: only the small reduction is ever scaled (and converted) whole.
+    const int factor = std::max(1, std::max(picture.width() / std::max(1, fitted.width()),
+                                            picture.height() / std::max(1, fitted.height())) /
+                                       2);
+    const QImage source = factor > 1 ? reducedByBlocks(picture, factor) : picture;
+    if (source.isNull()) return {};
+    return source.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace tulvo::thumbnail_detail
 
 namespace tulvo {
@@ -122,17 +135,11 @@ std::optional<QByteArray> ThumbnailMaker::makePNG(const QImage& picture) const
     if (fitted == picture.size()) {
         return thumbnail_detail::encodePNG(picture);
     }
-    // Large pictures are first reduced by whole blocks to at least twice the thumbnail's size, then
-    // scaled smoothly from there: only the small reduction is ever scaled whole.
-    const int factor = std::max(1, std::max(picture.width() / std::max(1, fitted.width()),
-                                            picture.height() / std::max(1, fitted.height())) /
-                                       2);
-    const QImage source = factor > 1 ? thumbnail_detail::reducedByBlocks(picture, factor) : picture;
-    if (source.isNull()) {
+    const QImage thumbnail = thumbnail_detail::scaledDown(picture, fitted);
+    if (thumbnail.isNull()) {
         return std::nullopt;
     }
-    return thumbnail_detail::encodePNG(
-        source.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return thumbnail_detail::encodePNG(thumbnail);
 }
 
 } // namespace tulvo

@@ -23,7 +23,7 @@
 
 namespace tulvo::capture_ingest_memory_test {
 
-using testing::LargeAllocationWatch;
+using test_memory::LargeAllocationWatch;
 
 // The region of an 8K capture the figures are taken with, in the formats a picture comes in.
 constexpr QSize kRegion(5000, 2500);

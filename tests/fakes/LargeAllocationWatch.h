@@ -18,7 +18,7 @@ int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile vo
 std::size_t __sanitizer_get_allocated_size(const volatile void* block) __attribute__((weak));
 }
 
-namespace tulvo::testing {
+namespace tulvo::test_memory {
 
 class LargeAllocationWatch {
 public:
@@ -66,4 +66,4 @@ private:
     static inline std::atomic<long long> s_peak = 0;
 };
 
-} // namespace tulvo::testing
+} // namespace tulvo::test_memory

@@ -112,6 +112,8 @@ protected:
 // What Tesseract is given is the picture flattened on white and made grey, as a whole picture
 // would be, band edges included; and for a region of an 8K display it is made beside the picture
 // without another copy of its pixels (50 MB at 5000 x 2500).
+using test_memory::LargeAllocationWatch;
+
 TEST(TesseractGreyTest, APictureIsFlattenedOnWhiteAndMadeGreyWithoutACopyOfItsSize)
 {
     QImage picture(301, 3 * tesseract_engine_detail::kGreyBandRows + 5, QImage::Format_ARGB32);
