@@ -637,6 +637,18 @@ TEST_F(CaptureEngineTest, ARecordingStartsOnlyWithRoomAndStopsWhenTheDiskIsNearl
     mainQueue->runPending();
     EXPECT_EQ(reasons.size(), 1u);
 
+    // At one frame a second too (a rate the machine may have fallen to).
+    setFreeBytes(CaptureEngine::kFreeSpaceReserve);
+    auto slow =
+        makeEngine({.fps = 1, .showsCursor = false, .capturesSystemAudio = false, .capturesMic = false});
+    ASSERT_TRUE(slow->start(region()));
+    setFreeBytes(CaptureEngine::kFreeSpaceReserve - 1);
+    ASSERT_TRUE(emitWritten(101));
+    const auto slowMovie = slow->stop();
+    ASSERT_TRUE(slowMovie);
+    ASSERT_TRUE(slowMovie->cutShort.has_value());
+    EXPECT_EQ(slowMovie->cutShort->kind, Kind::diskFull);
+
     // A file system that cannot tell its free space is written to.
     setFreeBytes(std::nullopt);
     auto unknown = makeEngine();
