@@ -69,7 +69,7 @@ std::optional<int> FrameRateController::judge(std::int64_t at)
     if (grew) {
         m_calmSince.reset();
         const double kept = double(m_taken) * 1e9 / double(elapsed);
-        const int fallen = std::min(m_rate - 1, int(std::floor(kKeptShare * kept)));
+        const int fallen = std::min(m_rate - 1, int(std::floor(kept + 0.5)));
         return change(std::clamp(fallen, m_lowest, m_rate), at);
     }
     if (!calm) {

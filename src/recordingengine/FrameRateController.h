@@ -29,9 +29,9 @@ public:
     // A window that lost more than one turn in this many is behind: a turn lost now and then
     // (the desktop busy for a moment) costs less than a lower rate for seconds.
     static constexpr int kSpareTurnsIn = 10;
-    // A rate that is behind falls to this share of the frames a second its window kept (at least one
-    // frame lower), and rises by a quarter of itself (at least one frame).
-    static constexpr double kKeptShare = 0.9;
+    // A rate that is behind falls to the frames a second its window kept (at least one frame lower:
+    // lower still would only record fewer frames than the machine keeps up with), and rises by a
+    // quarter of itself (at least one frame).
     static constexpr int kRiseDivisor = 4;
 
     // `setting` is the setting's rate; `lowest` the rate it never falls below.

@@ -392,10 +392,10 @@ TEST(CaptureEngineFrameRateTest, TheRateFallsWhenTheQueueGrowsAndRisesWhileItSta
         {"keeping up: the setting all along", 30, {{6, 30, 1, 0}}, {}},
         // The writer starting beside a busy desktop: the first second lowers nothing.
         {"a busy first second", 30, {{1.01, 15, 1, 1}, {4, 30, 1, 0}}, {}},
-        // Half the turns of a later second lost: down to nine tenths of the 15 frames a second
-        // kept, then back up step by step while the writer keeps up.
-        {"a busy second later", 30, {{1, 30, 1, 0}, {1.01, 15, 1, 1}, {12, 0, 1, 0}}, {13, 16, 20, 25, 30}},
-        {"a queue that grows without a loss", 30, {{3.2, 0, 4, 0}}, {27, 24}},
+        // Half the turns of a later second lost: down to the 15 frames a second kept, then back up
+        // step by step while the writer keeps up.
+        {"a busy second later", 30, {{1, 30, 1, 0}, {1.01, 15, 1, 1}, {12, 0, 1, 0}}, {15, 18, 22, 27, 30}},
+        {"a queue that grows without a loss", 30, {{3.2, 0, 4, 0}}, {29, 28}},
         // One turn in thirty lost each second: not worth a lower rate.
         {"a turn lost now and then",
          30,
@@ -404,12 +404,12 @@ TEST(CaptureEngineFrameRateTest, TheRateFallsWhenTheQueueGrowsAndRisesWhileItSta
         {"a queue neither short nor long holds the rate",
          30,
          {{1, 30, 1, 0}, {1.01, 15, 1, 1}, {8, 0, 3, 0}},
-         {13}},
-        {"a machine that falls behind for good", 30, {{8, 2, 1, 14}}, {1}},
+         {15}},
+        {"a machine that falls behind for good", 30, {{8, 2, 1, 14}}, {2, 1}},
         {"a rise waits for calm again after each loss",
          30,
          {{1, 30, 1, 0}, {1.01, 15, 1, 1}, {1.5, 0, 1, 0}, {0.1, 0, 1, 1}, {1.5, 0, 1, 0}},
-         {13, 11}},
+         {15, 14}},
         {"a setting of 1 fps stays at 1", 1, {{5, 1, 1, 3}}, {}},
         // A window three seconds long held no turns: nothing is judged on it.
         {"a pause", 30, {{1.9, 30, 1, 0}, {3, -1, 0, 0}, {0.5, 30, 1, 1}}, {}},
@@ -462,7 +462,7 @@ TEST_F(CaptureEngineTest, TheFrameRateFollowsTheLostTurnsDownAndTheShortQueueBac
     feed(1.1, 1, 15);
     std::optional<int> reduced = engine->reducedFrameRate();
     ASSERT_TRUE(reduced);
-    EXPECT_EQ(*reduced, 13);
+    EXPECT_EQ(*reduced, 15);
     // The writer keeps up from now on, at whatever rate the stream is read.
     for (int second = 0; second < 12; ++second)
         feed(1, 0, engine->reducedFrameRate().value_or(30));
@@ -470,7 +470,7 @@ TEST_F(CaptureEngineTest, TheFrameRateFollowsTheLostTurnsDownAndTheShortQueueBac
     ASSERT_TRUE(engine->stop());
     mainQueue->runPending();
 
-    EXPECT_EQ(told, (std::vector<int>{13, 16, 20, 25, 30}));
+    EXPECT_EQ(told, (std::vector<int>{15, 18, 22, 27, 30}));
     {
         const std::scoped_lock lock(journal->mutex);
         EXPECT_EQ(journal->frameRates, told) << "the stream read at each rate told";
