@@ -21,7 +21,9 @@
 // clipboard within the time Flameshot takes to copy the same screen (scripts/compare-capture-clipboard-8k
 // times both in one run).
 // One untimed session runs first: it loads what the first capture loads once (the text recognition
-// model, the display grab's shared segment), which later sessions find in place.
+// model, the display grab's shared segment), which later sessions find in place; its figures are
+// reported apart (first_peak_frames, first_kernel_peak_frames, first_delivery_frames: the delivery
+// phase runs through the history's ingest of the picture, until the card has gone).
 //
 // Needs Xvfb. Run the Release build:
 //     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTULVO_BUILD_BENCH=ON
@@ -274,7 +276,11 @@ void BM_CaptureCommit_EightK(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    if (const auto first = screenshot(desktop); !first) {
+    // The first session loads what the first capture loads once (the text recognition model, the
+    // display grab's shared segment) and is measured on its own: it is the one a user's first
+    // capture after the start has.
+    const auto first = screenshot(desktop);
+    if (!first) {
         state.SkipWithError(first.error().c_str());
         return;
     }
@@ -303,6 +309,11 @@ void BM_CaptureCommit_EightK(benchmark::State& state)
     state.counters["delivery_frames"] = frames(worst.peaks[delivery]);
     state.counters["peak_frames"] = frames(*std::max_element(worst.peaks, worst.peaks + phaseCount));
     state.counters["kernel_peak_frames"] = frames(worst.kernelPeak);
+    const auto firstFrames = [&](double growth) { return (growth + first->keptSegment) / kFrameBytes; };
+    state.counters["first_peak_frames"] =
+        firstFrames(*std::max_element(first->peaks, first->peaks + phaseCount));
+    state.counters["first_kernel_peak_frames"] = firstFrames(first->kernelPeak);
+    state.counters["first_delivery_frames"] = firstFrames(first->peaks[delivery]);
     state.counters["commit_to_clipboard_p50_ms"] = toClipboard[toClipboard.size() / 2];
     state.counters["commit_to_clipboard_max_ms"] = toClipboard.back();
 }

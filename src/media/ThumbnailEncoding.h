@@ -17,4 +17,12 @@ QSize fittedSize(QSize size, int maxPixel);
 
 std::optional<QByteArray> encodePNG(const QImage& image);
 
+// `picture` `factor` times smaller on each side, each pixel the mean of a block, made a few rows at
+// a time (no whole copy of the picture); null when it cannot be made.
+QImage reducedByBlocks(const QImage& picture, int factor);
+
+// `picture` scaled smoothly down to `fitted`, through reducedByBlocks() where it is more than twice
+// as large, so that no other copy of its size is made; null when it cannot be made.
+QImage scaledDown(const QImage& picture, QSize fitted);
+
 } // namespace tulvo::thumbnail_detail

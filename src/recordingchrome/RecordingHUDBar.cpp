@@ -194,6 +194,13 @@ void RecordingHUDBar::refresh()
                              static_cast<int>(std::ceil(metrics.height())));
     }
 
+    // The frame rate the recording follows the machine at comes and goes in the badge.
+    if (const QString badge = model.badgeText(); badge != m_badge->text()) {
+        m_badge->setText(badge);
+        // At once, so that whoever holds the bar sizes it for the new text on this change.
+        layout()->activate();
+    }
+
     if (m_meter) m_meter->setLevel(model.audioLevel());
     if (model.isSoundLost() && !m_soundLost) {
         m_soundLost = new QLabel(m_texts.text(QStringLiteral("record.bar.soundLost")), this);
@@ -205,8 +212,8 @@ void RecordingHUDBar::refresh()
         colors.setColor(QPalette::WindowText, pausedColor(m_theme.isDark()));
         m_soundLost->setPalette(colors);
         auto* row = static_cast<QHBoxLayout*>(layout());
-        row->insertWidget(row->indexOf(m_meter ? static_cast<QWidget*>(m_meter) : m_badge) + 1, m_soundLost, 0,
-                          Qt::AlignVCenter);
+        row->insertWidget(row->indexOf(m_meter ? static_cast<QWidget*>(m_meter) : m_badge) + 1, m_soundLost,
+                          0, Qt::AlignVCenter);
         // At once, so that whoever holds the bar sizes it for the notice on this change.
         m_soundLost->show();
         row->activate();

@@ -148,87 +148,6 @@ std::int64_t CaptureEngine::now() const
     return m_deps.monotonicNanoseconds();
 }
 
-bool CaptureEngine::runsTrial(QSize pixels, int fps)
-{
-    return 1LL * pixels.width() * pixels.height() * fps > kUntimedPixelsPerSecond;
-}
-
-int CaptureEngine::heldFrameRate(int requested, std::optional<FrameTrial> trial)
-{
-    if (!trial || trial->turns <= 0 || trial->turns - trial->written <= kTrialSpareTurns) return requested;
-    const double kept =
-        double(requested) * double(std::max<std::int64_t>(0, trial->written)) / double(trial->turns);
-    const auto lowest = int(RecordingSettings::kLowestFPS);
-    return int(std::clamp<double>(std::floor(kTrialShare * kept), std::min(lowest, requested), requested));
-}
-
-std::optional<CaptureEngine::FrameTrial>
-CaptureEngine::runTrial(const ScreenCaptureTarget& target, const ScreenStreamConfiguration& configuration,
-                        QSize movie)
-{
-    const auto path = createTemporaryMovie(m_deps.temporaryRoot);
-    if (!path) return std::nullopt;
-    auto writer = m_deps.makeWriter(
-        MovieWriterSetup{.path = *path, .pixels = movie, .framesPerSecond = configuration.framesPerSecond});
-    if (!writer) {
-        QFile::remove(*path);
-        return std::nullopt;
-    }
-    struct Progress {
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::int64_t turns = 0;
-        bool ended = false;
-    };
-    const auto progress = std::make_shared<Progress>();
-    const std::int64_t wanted = std::int64_t{configuration.framesPerSecond} * kTrialSeconds;
-    MovieWriting* sink = writer->get();
-    auto stream = m_deps.frames->start(
-        target, configuration,
-        [progress, sink, wanted](VideoSample sample) {
-            std::int64_t turns = 0;
-            {
-                const std::scoped_lock lock(progress->mutex);
-                if (progress->turns >= wanted) return;
-                progress->turns += 1 + std::max<std::int64_t>(0, sample.framesMissedBefore);
-                turns = progress->turns;
-            }
-            if (!sample.frame.isNull()) sink->appendVideo(std::move(sample));
-            if (turns >= wanted) progress->changed.notify_all();
-        },
-        [progress](const QString&) {
-            {
-                const std::scoped_lock lock(progress->mutex);
-                progress->ended = true;
-            }
-            progress->changed.notify_all();
-        });
-    std::optional<FrameTrial> trial;
-    if (stream) {
-        std::int64_t turns = 0;
-        {
-            std::unique_lock lock(progress->mutex);
-            std::int64_t seen = -1;
-            // Waits while frames keep coming, until the trial's turns are done.
-            while (progress->turns < wanted && !progress->ended && progress->turns != seen) {
-                seen = progress->turns;
-                progress->changed.wait_for(lock, kTrialPatience,
-                                           [&] { return progress->turns >= wanted || progress->ended; });
-            }
-            turns = std::min(progress->turns, wanted);
-        }
-        // No frame reaches the writer any more.
-        stream->reset();
-        // What the encoder has not taken yet is not counted as kept.
-        (*writer)->cancel();
-        trial = FrameTrial{.turns = turns, .written = (*writer)->appendedFrames()};
-    } else {
-        (*writer)->cancel();
-    }
-    QFile::remove(*path);
-    return trial;
-}
-
 std::expected<QString, RecordingError> CaptureEngine::createTemporaryMovie(const QString& root)
 {
     if (root.isEmpty()) return std::unexpected(setupFailed(QStringLiteral("no folder for temporary movies")));
@@ -253,24 +172,16 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
     const QSize pixels(RecordingGeometry::evenPixels(size->width(), target.scale),
                        RecordingGeometry::evenPixels(size->height(), target.scale));
     const bool micEnabled = m_settings.capturesMic && m_deps.microphone->isAvailable();
-    const int requestedFPS = std::max(1, m_settings.fps);
-    int& fps = m_framesPerSecond;
-    fps = requestedFPS;
+    // The frames are read at the setting's rate from the start; the rate then follows what the
+    // machine keeps up with while it records.
+    const int fps = std::max(1, m_settings.fps);
+    m_framesPerSecond = fps;
+    m_rate.emplace(fps, int(RecordingSettings::kLowestFPS));
     // The frames go to the encoder alone, which reads their colour and nothing else.
     ScreenStreamConfiguration frameConfiguration{.outputPixels = pixels,
-                                                 .framesPerSecond = requestedFPS,
+                                                 .framesPerSecond = fps,
                                                  .showsCursor = m_settings.showsCursor,
                                                  .colourOnly = true};
-    if (runsTrial(pixels, requestedFPS)) {
-        const auto trial = runTrial(target, frameConfiguration, RecordingGeometry::moviePixels(pixels));
-        fps = heldFrameRate(requestedFPS, trial);
-        qCInfo(recordingLog).noquote()
-            << QStringLiteral("[Tulvo] recording trial kept %1 of %2 frames: %3fps of %4fps")
-                   .arg(trial ? QString::number(trial->written) : QStringLiteral("?"))
-                   .arg(trial ? QString::number(trial->turns) : QStringLiteral("?"))
-                   .arg(fps)
-                   .arg(requestedFPS);
-    }
 
     qCInfo(recordingLog).noquote()
         << QStringLiteral("[Tulvo] recording capture: %1x%2px @%3fps, scale %4, sourceRect %5")
@@ -335,7 +246,6 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
         if (stream) m_microphoneStream = std::move(*stream);
     }
 
-    frameConfiguration.framesPerSecond = fps;
     auto stream = m_deps.frames->start(
         target, frameConfiguration,
         [this](VideoSample sample) {
@@ -353,7 +263,10 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
             });
         });
     if (!stream) return rollBack(stream.error());
+    const std::scoped_lock lock(m_streamMutex);
     m_stream = std::move(*stream);
+    // A rate changed before the stream was kept here.
+    if (const int rate = m_framesPerSecond.load(); rate != fps) m_stream->setFramesPerSecond(rate);
     return {};
 }
 
@@ -381,6 +294,7 @@ void CaptureEngine::resume()
 
 void CaptureEngine::updateSourceRect(const QRectF& sourceRect)
 {
+    const std::scoped_lock lock(m_streamMutex);
     if (m_stream) m_stream->setSourceRect(sourceRect);
 }
 
@@ -393,10 +307,15 @@ void CaptureEngine::handleVideo(VideoSample sample)
     m_missedFrames += std::max<std::int64_t>(0, sample.framesMissedBefore);
     if (sample.frame.isNull()) {
         ++m_missedFrames;
+        followRate(sample, false);
         return;
     }
+    const VideoSample told{QImage(), sample.ptsNanoseconds, sample.durationNanoseconds,
+                           sample.framesMissedBefore};
     m_writer->appendVideo(std::move(sample));
     ++m_writtenFrames;
+    ++m_handedFrames;
+    followRate(told, true);
     if (m_writer->hasFailed()) {
         // A full disk is told as such; any other reason comes with the writer's finish.
         checkFreeSpace();
@@ -404,7 +323,49 @@ void CaptureEngine::handleVideo(VideoSample sample)
         return;
     }
     // About once a second.
-    if (m_writtenFrames % m_framesPerSecond == 1) checkFreeSpace();
+    if (m_writtenFrames % std::max(2, m_framesPerSecond.load()) == 1) checkFreeSpace();
+}
+
+void CaptureEngine::followRate(const VideoSample& sample, bool written)
+{
+    if (!m_rate) return;
+    const std::int64_t at = sample.ptsNanoseconds;
+    const std::int64_t queueDropped = m_queueDropped.load();
+    const std::int64_t writerDropped = m_writer->droppedFrames();
+    const std::int64_t lost = std::max<std::int64_t>(0, sample.framesMissedBefore) + (written ? 0 : 1) +
+                              (queueDropped - m_queueDroppedSeen) + (writerDropped - m_writerDroppedSeen);
+    m_queueDroppedSeen = queueDropped;
+    m_writerDroppedSeen = writerDropped;
+    std::optional<int> decision = m_rate->turnsLost(at, lost);
+    if (written) {
+        // The frames not yet written: those waiting here for their turn, and those the writer was
+        // given and has neither written nor dropped (the one it is encoding among them).
+        const std::int64_t inWriter = m_handedFrames - m_writer->appendedFrames() - writerDropped;
+        const int waiting = int(std::clamp<std::int64_t>(m_queuedFrames.load() + inWriter, 0, 1 << 20));
+        if (const auto taken = m_rate->frameTaken(at, waiting)) decision = taken;
+    }
+    if (decision) changeRate(*decision);
+}
+
+void CaptureEngine::changeRate(int framesPerSecond)
+{
+    m_framesPerSecond = framesPerSecond;
+    {
+        const std::scoped_lock lock(m_streamMutex);
+        if (m_stream) m_stream->setFramesPerSecond(framesPerSecond);
+    }
+    const FrameRateController::Window& window = m_rate->lastWindow();
+    qCInfo(recordingLog).noquote()
+        << QStringLiteral("[Tulvo] recording frame rate now %1fps of %2fps (the last second: %3 frames, "
+                          "%4 turns lost, %5 waiting at most)")
+               .arg(framesPerSecond)
+               .arg(m_rate->setting())
+               .arg(window.taken)
+               .arg(window.lost)
+               .arg(window.longest);
+    m_deps.mainQueue->async(m_lifetime, [this, framesPerSecond] {
+        if (onFrameRateChanged) onFrameRateChanged(framesPerSecond);
+    });
 }
 
 void CaptureEngine::checkFreeSpace()
@@ -459,7 +420,13 @@ RecordingAudioSource::LossHandler CaptureEngine::lossHandler(bool microphone)
 
 void CaptureEngine::stopSources()
 {
-    m_stream.reset();
+    std::unique_ptr<ScreenFrameStream> stream;
+    {
+        const std::scoped_lock lock(m_streamMutex);
+        stream = std::move(m_stream);
+    }
+    // Outside the lock: its thread's last frame may be changing the rate.
+    stream.reset();
     m_systemAudioStream.reset();
     m_microphoneStream.reset();
     // Runs every sample already handed over, then ends the thread.

@@ -16,6 +16,7 @@
 
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
+#include "recordingengine/FrameRateController.h"
 #include "recordingengine/RecordingAudioSource.h"
 #include "recordingtypes/MediaSamples.h"
 #include "recordingtypes/MovieWriting.h"
@@ -30,6 +31,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace tulvo {
@@ -86,40 +88,6 @@ public:
     // A recording starts only with this much free space beside its movie, and stops (keeping what
     // it wrote) once less is left: enough for the movie's end and a minute of 1080p60 on the way.
     static constexpr std::int64_t kFreeSpaceReserve = 128LL * 1024 * 1024;
-    // A recording that reads more pixels a second than this (more than 1440p at 60 fps: a 4K or an
-    // 8K display) first records a trial of its frames into a scratch movie, read, converted and
-    // encoded as the recording will be, and records at the rate the trial kept up with; smaller ones
-    // start at once at their setting.
-    static constexpr long long kUntimedPixelsPerSecond = 2560LL * 1440 * 60;
-    // The trial lasts this many seconds of the frame clock at the setting's rate, or until the
-    // source has given nothing for kTrialPatience (the rate it kept until then counts).
-    static constexpr int kTrialSeconds = 1;
-    static constexpr std::chrono::seconds kTrialPatience{3};
-    // Turns a trial may lose and still count as keeping up: the first frame meets an encoder that
-    // is still warming up.
-    static constexpr int kTrialSpareTurns = 1;
-    // The share of the rate a trial kept that a recording which fell behind is made at. The trial
-    // runs without the sound and for a second; a recording goes on for minutes beside everything
-    // else the desktop does (an 8K display whose trial kept 17 frames of 30 recorded at 14 fps
-    // without a frame lost after its first second; at 17 it lost one every few seconds).
-    static constexpr double kTrialShare = 0.85;
-
-    // What a trial kept: of `turns` turns of its frame clock, the frames its writer had converted
-    // and encoded by the end.
-    struct FrameTrial {
-        std::int64_t turns = 0;
-        std::int64_t written = 0;
-
-        bool operator==(const FrameTrial&) const = default;
-    };
-
-    // Whether a recording of frames of `pixels` at `fps` runs a trial before it starts.
-    static bool runsTrial(QSize pixels, int fps);
-    // The frame rate a recording asked for `requested` fps records at after `trial`: the setting
-    // when the trial lost at most kTrialSpareTurns of its turns (or did not run), else kTrialShare
-    // of the rate it kept, in whole frames, never below the setting's lowest.
-    static int heldFrameRate(int requested, std::optional<FrameTrial> trial);
-
     CaptureEngine(Deps deps, Settings settings);
     // Cancels a recording still running.
     ~CaptureEngine();
@@ -137,6 +105,9 @@ public:
     // went away), with which and why. The recording goes on; the movie keeps that track's length with
     // silence.
     std::function<void(bool microphone, const QString& reason)> onSoundLost;
+    // Called on the main thread whenever the rate the frames are read at changes while recording
+    // (see FrameRateController), with the new rate.
+    std::function<void(int framesPerSecond)> onFrameRateChanged;
 
     // Starts recording. On failure every step taken is undone (no source left running, no sample
     // thread, no temporary file) before the error is returned. An engine records once.
@@ -159,11 +130,12 @@ public:
     // After a start: the movie's picture size when it is smaller than the frames (a display larger
     // than RecordingGeometry::kLargestMoviePixels), none when it is the frames' own.
     std::optional<QSize> reducedPixels() const { return m_reducedPixels; }
-    // After a start: the frame rate the movie is recorded at when the frames cannot be recorded at
-    // the setting's (see heldFrameRate()), none when it is the setting's.
+    // While recording: the lower rate the frames are read at now, because the machine did not
+    // keep up with the setting's (see FrameRateController), none at the setting's.
     std::optional<int> reducedFrameRate() const
     {
-        return m_framesPerSecond < m_settings.fps ? std::optional(m_framesPerSecond) : std::nullopt;
+        const int rate = m_framesPerSecond.load();
+        return rate < std::max(1, m_settings.fps) ? std::optional(rate) : std::nullopt;
     }
 
     // Creates an empty "<UUID>.mov" file, exclusively and readable by the user alone, in the private
@@ -182,15 +154,16 @@ private:
     void reportAudioLevel(const AudioSample& sample);
     RecordingAudioSource::LossHandler lossHandler(bool microphone);
     std::int64_t now() const;
-    // Records kTrialSeconds of frames of `configuration` into a scratch movie of `movie` pixels and
-    // throws it away; none when the source or the writer cannot start.
-    std::optional<FrameTrial> runTrial(const ScreenCaptureTarget& target,
-                                       const ScreenStreamConfiguration& configuration, QSize movie);
+    // Tells the rate controller of a turn (sample thread) and applies what it decides.
+    void followRate(const VideoSample& sample, bool written);
+    void changeRate(int framesPerSecond);
 
     Deps m_deps;
     Settings m_settings;
     bool m_started = false;
 
+    // Set on the owner's thread; the sample thread changes its rate (under the lock).
+    std::mutex m_streamMutex;
     std::unique_ptr<ScreenFrameStream> m_stream;
     std::unique_ptr<RecordingAudioStream> m_systemAudioStream;
     std::unique_ptr<RecordingAudioStream> m_microphoneStream;
@@ -198,8 +171,8 @@ private:
     std::unique_ptr<MovieWriting> m_writer;
     QString m_moviePath;
     std::optional<QSize> m_reducedPixels;
-    // The rate the movie is recorded at (after a start): the setting's, or a lower one it is read at.
-    int m_framesPerSecond = 1;
+    // The rate the frames are read at now: the setting's, or a lower one the machine keeps up with.
+    std::atomic<int> m_framesPerSecond = 1;
     // How many frames may wait for the sample thread: fewer for large frames (see start()).
     int m_queueDepth = kQueueDepth;
 
@@ -212,6 +185,12 @@ private:
     std::optional<RecordingError> m_cutShort;
     float m_pendingAudioPeak = 0;
     std::optional<std::int64_t> m_lastAudioLevelReport;
+    std::optional<FrameRateController> m_rate;
+    // What the controller has been told of: the queue's drops and the writer's, and the frames handed
+    // to the writer.
+    std::int64_t m_queueDroppedSeen = 0;
+    std::int64_t m_writerDroppedSeen = 0;
+    std::int64_t m_handedFrames = 0;
 
     // Frames handed to the sample thread and not yet handled, and those dropped for it.
     std::atomic<int> m_queuedFrames = 0;

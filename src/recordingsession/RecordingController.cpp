@@ -156,11 +156,17 @@ void RecordingController::startEngine(const RecordingTarget& target)
         if (session == m_session) stopAndDeliver();
     });
     engine->onSoundLost = m_lifetime.bind([this, session](bool microphone, const QString& reason) {
-        TulvoLog::plain(QStringLiteral("[Tulvo] recording lost its sound (%1): %2")
-                            .arg(microphone ? QStringLiteral("microphone") : QStringLiteral("system audio"),
-                                 reason));
+        TulvoLog::plain(
+            QStringLiteral("[Tulvo] recording lost its sound (%1): %2")
+                .arg(microphone ? QStringLiteral("microphone") : QStringLiteral("system audio"), reason));
         if (session == m_session && m_hudModel) m_hudModel->setSoundLost();
     });
+    engine->onFrameRateChanged =
+        m_lifetime.bind([this, session, setting = settings.fps](int framesPerSecond) {
+            if (session != m_session) return;
+            m_reducedFrameRate = framesPerSecond < setting ? std::optional(framesPerSecond) : std::nullopt;
+            if (m_hudModel) m_hudModel->setReducedFrameRate(m_reducedFrameRate);
+        });
     engine->onAudioLevel = onMainThread<float>(m_deps.mainQueue, m_lifetime, [this, session](float level) {
         if (session == m_session && m_hudModel) m_hudModel->reportAudioLevel(level);
     });

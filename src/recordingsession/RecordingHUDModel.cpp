@@ -16,7 +16,7 @@ constexpr char16_t kCaptionSeparator[] = u" \u00B7 ";
 RecordingHUDModel::RecordingHUDModel(const Localizer& texts, const Session& session, QObject* parent)
     : QObject(parent), m_texts(texts), m_session(session),
       // A session without a camera never starts with the bubble on.
-      m_isCameraOn(session.cameraAvailable && session.cameraOn)
+      m_isCameraOn(session.cameraAvailable && session.cameraOn), m_reducedFrameRate(session.reducedFrameRate)
 {
 }
 
@@ -24,6 +24,12 @@ template <typename T> void RecordingHUDModel::assign(T& field, T value)
 {
     field = value;
     Q_EMIT changed();
+}
+
+void RecordingHUDModel::setReducedFrameRate(std::optional<int> framesPerSecond)
+{
+    if (framesPerSecond == m_reducedFrameRate) return;
+    assign(m_reducedFrameRate, framesPerSecond);
 }
 
 void RecordingHUDModel::setElapsed(double seconds)
@@ -88,7 +94,7 @@ QString RecordingHUDModel::badgeText() const
     QString text = rawName(m_session.format).toUpper();
     if (const auto& reduced = m_session.reducedPixels)
         text += u' ' + QString::number(reduced->width()) + u'\u00D7' + QString::number(reduced->height());
-    if (const auto& rate = m_session.reducedFrameRate)
+    if (const auto& rate = m_reducedFrameRate)
         text += (m_session.reducedPixels ? QString::fromUtf16(kCaptionSeparator) : QStringLiteral(" ")) +
                 m_texts.text(QStringLiteral("record.bar.framesPerSecond"), *rate);
     return text;

@@ -42,8 +42,8 @@ public:
         bool cameraOn = false;
         // The smaller size the movie is recorded at, when the display is too large to record as it is.
         std::optional<QSize> reducedPixels = std::nullopt;
-        // The lower frame rate the movie is recorded at, when the screen cannot be read at the
-        // setting's.
+        // The lower frame rate the frames are read at when the recording starts, when the machine
+        // does not keep up with the setting's (it follows the machine later: setReducedFrameRate).
         std::optional<int> reducedFrameRate = std::nullopt;
     };
 
@@ -69,6 +69,10 @@ public:
     // A sound source stopped by itself while recording: the bar says so until the session ends.
     bool isSoundLost() const { return m_isSoundLost; }
     void setSoundLost();
+
+    // The lower frame rate the frames are read at now; none at the setting's.
+    std::optional<int> reducedFrameRate() const { return m_reducedFrameRate; }
+    void setReducedFrameRate(std::optional<int> framesPerSecond);
 
     // Folds one report of the engine (the largest absolute sample since the last one) into the level.
     void reportAudioLevel(float level);
@@ -105,6 +109,7 @@ private:
     bool m_isCameraOn = false;
     double m_audioLevel = 0;
     bool m_isSoundLost = false;
+    std::optional<int> m_reducedFrameRate;
 };
 
 } // namespace tulvo

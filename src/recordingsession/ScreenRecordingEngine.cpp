@@ -21,6 +21,9 @@ CaptureScreenRecordingEngine::CaptureScreenRecordingEngine(CaptureEngine::Deps d
     m_engine.onSoundLost = [this](bool microphone, const QString& reason) {
         if (onSoundLost) onSoundLost(microphone, reason);
     };
+    m_engine.onFrameRateChanged = [this](int framesPerSecond) {
+        if (onFrameRateChanged) onFrameRateChanged(framesPerSecond);
+    };
 }
 
 CaptureScreenRecordingEngine::~CaptureScreenRecordingEngine() = default;

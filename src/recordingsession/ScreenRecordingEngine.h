@@ -36,6 +36,9 @@ public:
     // A sound source stopped by itself (the sound server went away) while the recording goes on, with
     // which and why; on the main thread.
     std::function<void(bool microphone, const QString& reason)> onSoundLost;
+    // The rate the frames are read at changed while recording (it follows what the machine keeps up
+    // with, never above the setting's); on the main thread.
+    std::function<void(int framesPerSecond)> onFrameRateChanged;
 
     // Starts recording `target`; returns once recording has begun. On failure nothing is left
     // running and no file remains.
@@ -51,8 +54,8 @@ public:
     // After a start: the movie's smaller picture size when the frames are too large to record as
     // they are (RecordingGeometry::moviePixels), none otherwise.
     virtual std::optional<QSize> reducedPixels() const { return std::nullopt; }
-    // After a start: the lower frame rate the movie is recorded at when the frames cannot be
-    // recorded at the setting's (CaptureEngine::heldFrameRate), none otherwise.
+    // After a start: the lower frame rate the frames are read at now when the machine does not keep
+    // up with the setting's (CaptureEngine::reducedFrameRate), none otherwise.
     virtual std::optional<int> reducedFrameRate() const { return std::nullopt; }
 
 protected:

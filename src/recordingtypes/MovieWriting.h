@@ -26,7 +26,8 @@ public:
     // Stops writing and deletes the file.
     virtual void cancel() = 0;
 
-    // Read after finish().
+    // The frames written into the movie and those dropped; after finish() the movie's, while
+    // writing (from the sample thread) the counts so far.
     virtual std::int64_t appendedFrames() const = 0;
     virtual std::int64_t droppedFrames() const = 0;
     // Last appended frame's time minus the first's on the movie's timeline, in seconds; 0 without

@@ -64,6 +64,9 @@ public:
     // Reads a moved area from the next frame on (relative to the same display; the frames keep
     // their size). Any thread.
     virtual void setSourceRect(const QRectF& sourceRect) = 0;
+    // Reads frames at `framesPerSecond` from the next turn on (the frames keep their size; at most
+    // the configuration's rate is asked for). Any thread.
+    virtual void setFramesPerSecond(int framesPerSecond) = 0;
 
 protected:
     ScreenFrameStream() = default;

@@ -19,6 +19,7 @@ public:
         explicit Stream(FakeFrameSource& source) : source(source) {}
         ~Stream() override { ++source.stopped; }
         void setSourceRect(const QRectF& rect) override { source.sourceRects.push_back(rect); }
+        void setFramesPerSecond(int rate) override { source.frameRates.push_back(rate); }
         FakeFrameSource& source;
     };
 
@@ -52,6 +53,7 @@ public:
     std::vector<ScreenCaptureTarget> targets;
     std::vector<ScreenStreamConfiguration> configurations;
     std::vector<QRectF> sourceRects;
+    std::vector<int> frameRates;
     FrameHandler handler;
     StopHandler stopHandler;
 };

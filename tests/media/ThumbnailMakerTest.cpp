@@ -1,6 +1,7 @@
 #include "media/ThumbnailMaker.h"
 #include "media/VideoThumbnailMaker.h"
 
+#include "fakes/LargeAllocationWatch.h"
 #include "fakes/PNGBuilder.h"
 #include "fakes/TestMedia.h"
 
@@ -133,6 +134,50 @@ TEST(ThumbnailMakerTest, FitsTheLongerSideWithoutEnlarging)
         if (testCase.expected.height() > 1) {
             EXPECT_EQ(corners(thumbnail), "rbrb") << "left half red, right half blue";
         }
+    }
+}
+
+// The thumbnail of a large screenshot, from its pixels or from its PNG, holds no copy of its size
+// beside the picture (a region of an 8K display is 50 MB): it is reduced by blocks first.
+TEST(ThumbnailMakerTest, ALargePictureIsScaledDownWithoutAnotherCopyOfItsSize)
+{
+    if (!test_memory::LargeAllocationWatch::available()) GTEST_SKIP() << "needs the sanitizer's allocator";
+    QImage picture(5000, 2500, QImage::Format_ARGB32);
+    picture.fill(qRgba(200, 40, 40, 255));
+    for (int y = 1250; y < 2500; ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(picture.scanLine(y)), 5000, qRgba(30, 60, 220, 128));
+    const QByteArray png = encoded(picture, "PNG");
+    const long long bytes = picture.sizeInBytes();
+    const ThumbnailMaker maker(480);
+    struct Case {
+        const char* from;
+        std::function<std::optional<QByteArray>()> make;
+        long long bound;
+    };
+    const Case cases[] = {
+        {"pixels", [&] { return maker.makePNG(picture); }, bytes / 5},
+        // The PNG is decoded whole once (PNG cannot be read smaller).
+        {"PNG", [&] { return maker.makePNG(std::optional<QByteArray>(png)); }, bytes + bytes / 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        std::optional<QByteArray> made;
+        long long peak = 0;
+        {
+            const test_memory::LargeAllocationWatch watch;
+            made = c.make();
+            peak = watch.peak();
+        }
+        EXPECT_LT(peak, c.bound) << "held " << peak / 1e6 << " MB for a picture of " << bytes / 1e6 << " MB";
+        const QImage thumbnail = decodedPNG(made).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(thumbnail.size(), QSize(480, 240));
+        EXPECT_EQ(thumbnail.pixel(240, 40), qRgba(200, 40, 40, 255));
+        // Half transparent: within what premultiplying rounds off.
+        const QRgb lower = thumbnail.pixel(240, 200);
+        EXPECT_EQ(qAlpha(lower), 128);
+        EXPECT_NEAR(qRed(lower), 30, 2);
+        EXPECT_NEAR(qGreen(lower), 60, 2);
+        EXPECT_NEAR(qBlue(lower), 220, 2);
     }
 }
 

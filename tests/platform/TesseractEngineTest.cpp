@@ -2,6 +2,8 @@
 #include "core/Clock.h"
 #include "ocr/TextRecognizer.h"
 
+#include "fakes/LargeAllocationWatch.h"
+
 #include <QBuffer>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -106,6 +108,49 @@ protected:
     std::shared_ptr<TesseractEngine> engine = std::make_shared<TesseractEngine>();
     std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
 };
+
+// What Tesseract is given is the picture flattened on white and made grey, as a whole picture
+// would be, band edges included; and for a region of an 8K display it is made beside the picture
+// without another copy of its pixels (50 MB at 5000 x 2500).
+using test_memory::LargeAllocationWatch;
+
+TEST(TesseractGreyTest, APictureIsFlattenedOnWhiteAndMadeGreyWithoutACopyOfItsSize)
+{
+    QImage picture(301, 3 * tesseract_engine_detail::kGreyBandRows + 5, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgba(x % 256, (y * 3) % 256, (x + y) % 256, (x * 7 + y) % 256));
+    QImage whole(picture.size(), QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    {
+        QPainter painter(&whole);
+        painter.drawImage(0, 0, picture);
+    }
+    const QImage expected = whole.convertToFormat(QImage::Format_Grayscale8);
+    const QImage grey = tesseract_engine_detail::opaqueGrey(picture);
+    ASSERT_EQ(grey.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(grey, expected);
+    const QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(tesseract_engine_detail::opaqueGrey(opaque), opaque.convertToFormat(QImage::Format_Grayscale8));
+    EXPECT_TRUE(tesseract_engine_detail::opaqueGrey(QImage()).isNull());
+
+    if (!LargeAllocationWatch::available()) GTEST_SKIP() << "the memory needs the sanitizer's allocator";
+    QImage region(5000, 2500, QImage::Format_ARGB32);
+    region.fill(qRgba(10, 200, 30, 255));
+    long long peak = 0;
+    {
+        const LargeAllocationWatch watch;
+        const QImage large = tesseract_engine_detail::opaqueGrey(region);
+        peak = watch.peak();
+        ASSERT_EQ(large.size(), region.size());
+        QImage one(1, 1, QImage::Format_RGB32);
+        one.fill(qRgb(10, 200, 30));
+        EXPECT_EQ(large.pixel(4999, 2499), one.convertToFormat(QImage::Format_Grayscale8).pixel(0, 0));
+    }
+    const long long greyBytes = 5000LL * 2500;
+    EXPECT_LT(peak, greyBytes + region.sizeInBytes() / 5)
+        << "held " << peak / 1e6 << " MB for a grey bitmap of " << greyBytes / 1e6 << " MB";
+}
 
 TEST_F(TesseractEngineTest, FindsTheInstalledLanguageData)
 {

@@ -356,6 +356,26 @@ TEST_F(RecordingHUDTest, AModelThatOutlivesItsPanelCanStillBeWritten)
     EXPECT_EQ(model.use_count(), 1);
 }
 
+// The frame rate follows the machine while recording: the badge tells each lower rate and drops it
+// back at the setting's, and the plate grows and shrinks with it.
+TEST_F(RecordingHUDTest, TheBadgeFollowsTheFrameRateAndThePlateFitsIt)
+{
+    QtRecordingHUDPanel panel(deps());
+    auto model = makeModel({.format = RecordingFormat::mp4});
+    panel.show(QRectF(400, 200, 600, 300), model, countingActions(true));
+    ASSERT_NE(panel.bar(), nullptr);
+    const int width = panel.window()->width();
+    EXPECT_EQ(panel.bar()->badgeText(), QStringLiteral("MP4"));
+
+    model->setReducedFrameRate(24);
+    EXPECT_EQ(panel.bar()->badgeText(),
+              QStringLiteral("MP4 ") + texts->text(QStringLiteral("record.bar.framesPerSecond"), 24));
+    EXPECT_GT(panel.window()->width(), width);
+    model->setReducedFrameRate(std::nullopt);
+    EXPECT_EQ(panel.bar()->badgeText(), QStringLiteral("MP4"));
+    EXPECT_EQ(panel.window()->width(), width);
+}
+
 TEST_F(RecordingHUDTest, PanelLooksRightInLightAndDark)
 {
     for (const bool dark : {false, true}) {

@@ -43,6 +43,7 @@ public:
 private:
     struct Stream final : ScreenFrameStream {
         void setSourceRect(const QRectF&) override {}
+        void setFramesPerSecond(int) override {}
     };
 };
 

@@ -1,4 +1,5 @@
 #include "recordingengine/CaptureEngine.h"
+#include "recordingengine/FrameRateController.h"
 
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
@@ -34,6 +35,7 @@ struct Journal {
     std::vector<std::string> events;
     std::vector<MovieWriterSetup> setups;
     std::vector<QRectF> sourceRects;
+    std::vector<int> frameRates;
     std::vector<ScreenStreamConfiguration> configurations;
     int liveStreams = 0;
 
@@ -107,6 +109,11 @@ public:
         const std::scoped_lock lock(m_journal->mutex);
         m_journal->sourceRects.push_back(rect);
     }
+    void setFramesPerSecond(int rate) override
+    {
+        const std::scoped_lock lock(m_journal->mutex);
+        m_journal->frameRates.push_back(rate);
+    }
 
 private:
     std::shared_ptr<Journal> m_journal;
@@ -129,10 +136,7 @@ public:
         if (startError) return std::unexpected(*startError);
         frame = std::move(onFrame);
         stopped = std::move(onStopped);
-        auto stream = std::make_unique<FakeFrameStream>(m_journal);
-        // Once: the next stream's first frames, handed on before start() returns.
-        if (firstFrames) std::exchange(firstFrames, nullptr)(frame);
-        return stream;
+        return std::make_unique<FakeFrameStream>(m_journal);
     }
     // A frame stamped `pts`, as the stream's thread would hand it on.
     void emit(std::int64_t pts, std::int64_t missedBefore = 0)
@@ -142,21 +146,8 @@ public:
         frame(VideoSample{image, pts, 33'333'333, missedBefore});
     }
 
-    // `frames` frames, each after `missedBefore` turns it could not read, as a stream hands them on.
-    static std::function<void(const FrameHandler&)> trialOf(int frames, int missedBefore = 0)
-    {
-        return [frames, missedBefore](const FrameHandler& handler) {
-            QImage image(4, 4, QImage::Format_RGB32);
-            image.fill(Qt::red);
-            for (int i = 0; i < frames; ++i)
-                handler(VideoSample{image, (i + 1) * 33'333'333LL, 33'333'333, missedBefore});
-        };
-    }
-
     std::optional<RecordingError> contentError;
     std::optional<RecordingError> startError;
-    // Called once, by the next start(), with the new stream's frame handler.
-    std::function<void(const FrameHandler&)> firstFrames;
     FrameHandler frame;
     StopHandler stopped;
 
@@ -280,9 +271,9 @@ public:
     FakeWriter* writer = nullptr;
     std::atomic<std::int64_t> clockNs = 1'000'000'000;
     // Hands a frame on and waits until the writer has it, so that none is dropped for a busy queue.
-    bool emitWritten(std::int64_t pts)
+    bool emitWritten(std::int64_t pts, std::int64_t missedBefore = 0)
     {
-        frames->emit(pts);
+        frames->emit(pts, missedBefore);
         const std::string event = "video " + std::to_string(pts);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
@@ -333,16 +324,21 @@ TEST_F(CaptureEngineTest, StartMakesAPrivateTemporaryMovieAndAWriterOfEvenSize)
     EXPECT_FALSE(QFile::exists(setup.path));
 }
 
-TEST_F(CaptureEngineTest, AnEightKDisplayIsGrabbedWholeAndRecordedAt2160p)
+TEST_F(CaptureEngineTest, AnEightKDisplayIsGrabbedWholeAndRecordedAt2160pAtTheSettingsRate)
 {
-    frames->firstFrames = FakeFrameSource::trialOf(30);
     auto engine = makeEngine();
     ASSERT_TRUE(engine->start(region(QRectF(0, 0, 7680, 4320))));
-    // The trial's writer, then the recording's.
-    ASSERT_EQ(journal->setups.size(), 2u);
+    // One writer: the recording starts at once, at the setting's rate, however large its frames.
+    ASSERT_EQ(journal->setups.size(), 1u);
+    EXPECT_EQ(journal->setups.back().framesPerSecond, 30);
+    ASSERT_EQ(journal->configurations.size(), 1u);
+    EXPECT_EQ(journal->configurations.back().framesPerSecond, 30);
     EXPECT_EQ(journal->configurations.back().outputPixels, QSize(7680, 4320));
+    // The frames go to the encoder alone.
+    EXPECT_TRUE(journal->configurations.back().colourOnly);
     EXPECT_EQ(journal->setups.back().pixels, QSize(3840, 2160));
     EXPECT_EQ(engine->reducedPixels(), QSize(3840, 2160));
+    EXPECT_EQ(engine->reducedFrameRate(), std::nullopt);
     engine->cancel();
 
     auto ordinary = makeEngine();
@@ -351,98 +347,138 @@ TEST_F(CaptureEngineTest, AnEightKDisplayIsGrabbedWholeAndRecordedAt2160p)
     ordinary->cancel();
 }
 
-TEST(CaptureEngineFrameRateTest, TheRateHeldIsTheSettingWhileTheTrialKeptUpElseAShareOfWhatItKept)
-{
-    using Trial = CaptureEngine::FrameTrial;
-    struct Case {
-        int requested;
-        std::optional<Trial> trial;
-        int held;
-    };
-    for (const Case& c : {
-             Case{30, std::nullopt, 30},
-             Case{30, Trial{.turns = 30, .written = 30}, 30},
-             Case{30, Trial{.turns = 30, .written = 29}, 30}, // the one turn a trial may lose
-             Case{30, Trial{.turns = 30, .written = 28}, 23},
-             Case{30, Trial{.turns = 30, .written = 17}, 14},
-             Case{30, Trial{.turns = 30, .written = 16}, 13},
-             Case{60, Trial{.turns = 60, .written = 30}, 25},
-             Case{30, Trial{.turns = 15, .written = 10}, 17}, // a source that stalled half way
-             Case{30, Trial{.turns = 30, .written = 0}, 1},
-             Case{30, Trial{.turns = 0, .written = 0}, 30},
-             Case{1, Trial{.turns = 1, .written = 0}, 1},
-             Case{10, Trial{.turns = 10, .written = 1}, 1},
-         })
-        EXPECT_EQ(CaptureEngine::heldFrameRate(c.requested, c.trial), c.held)
-            << c.requested << " fps, " << (c.trial ? c.trial->written : -1) << " of "
-            << (c.trial ? c.trial->turns : -1);
+// Stretches of a recording as the engine tells the controller of them: `seconds` of turns at `fps`
+// (0: at the rate the controller has chosen by then), each frame after `lostEach` lost turns and
+// with `waiting` frames not yet written; `fps` -1 is a stretch without any turn (a pause).
+struct Stretch {
+    double seconds;
+    int fps;
+    int waiting;
+    int lostEach;
+};
 
-    EXPECT_FALSE(CaptureEngine::runsTrial(QSize(1920, 1080), 60));
-    EXPECT_FALSE(CaptureEngine::runsTrial(QSize(2560, 1440), 60));
-    EXPECT_TRUE(CaptureEngine::runsTrial(QSize(3840, 2160), 30));
-    EXPECT_TRUE(CaptureEngine::runsTrial(QSize(7680, 4320), 10));
-    EXPECT_FALSE(CaptureEngine::runsTrial(QSize(7680, 4320), 1));
+struct Change {
+    std::int64_t at;
+    int rate;
+};
+
+std::vector<Change> follow(FrameRateController& rates, const std::vector<Stretch>& stretches)
+{
+    std::vector<Change> changes;
+    std::int64_t at = 0;
+    for (const Stretch& stretch : stretches) {
+        const std::int64_t end = at + std::int64_t(stretch.seconds * 1e9);
+        if (stretch.fps < 0) {
+            at = end;
+            continue;
+        }
+        while (at < end) {
+            if (auto changed = rates.turnsLost(at, stretch.lostEach)) changes.push_back({at, *changed});
+            if (auto changed = rates.frameTaken(at, stretch.waiting)) changes.push_back({at, *changed});
+            at += 1'000'000'000 / (stretch.fps > 0 ? stretch.fps : rates.rate());
+        }
+    }
+    return changes;
 }
 
-// The trial is a second of frames of the recording's own stream into a scratch writer at the
-// setting's rate: here half of its turns went unread, and the recording runs at a share of the 15
-// frames a second it kept. The trial leaves no stream and no movie behind.
-TEST_F(CaptureEngineTest, ARecordingThatCannotKeepUpRecordsAtTheRateItsTrialKept)
-{
-    frames->firstFrames = FakeFrameSource::trialOf(15, 1);
-    auto engine = makeEngine();
-    ASSERT_TRUE(engine->start(region(QRectF(0, 0, 7680, 4320))));
-
-    ASSERT_EQ(journal->setups.size(), 2u);
-    EXPECT_EQ(journal->setups.front().framesPerSecond, 30);
-    EXPECT_EQ(journal->setups.front().pixels, QSize(3840, 2160)) << "the movie's own size";
-    EXPECT_FALSE(journal->setups.front().hasSystemAudio);
-    EXPECT_EQ(journal->setups.back().framesPerSecond, 12);
-    ASSERT_EQ(journal->configurations.size(), 2u);
-    EXPECT_EQ(journal->configurations.front().framesPerSecond, 30);
-    EXPECT_EQ(journal->configurations.back().framesPerSecond, 12);
-    EXPECT_EQ(journal->configurations.back().outputPixels, QSize(7680, 4320));
-    // The frames go to the encoder alone, in the trial as in the recording.
-    EXPECT_TRUE(journal->configurations.front().colourOnly);
-    EXPECT_TRUE(journal->configurations.back().colourOnly);
-    EXPECT_EQ(engine->reducedFrameRate(), 12);
-
-    const auto events = journal->snapshot();
-    EXPECT_EQ(std::count_if(events.begin(), events.end(),
-                            [](const std::string& event) { return event.starts_with("video "); }),
-              15);
-    EXPECT_EQ(std::count(events.begin(), events.end(), std::string("cancel")), 1) << "the scratch movie";
-    EXPECT_EQ(journal->liveStreams, 1) << "the recording's stream alone";
-    EXPECT_EQ(temporaryMovies().size(), 1u) << "the recording's movie alone";
-    engine->cancel();
-    EXPECT_TRUE(temporaryMovies().isEmpty());
-}
-
-TEST_F(CaptureEngineTest, ATrialThatKeptUpOrAnOrdinaryRecordingKeepsTheSetting)
+TEST(CaptureEngineFrameRateTest, TheRateFallsWhenTheQueueGrowsAndRisesWhileItStaysShort)
 {
     const struct {
         const char* recording;
-        QRectF area;
-        std::function<void(const FakeFrameSource::FrameHandler&)> trial;
-        std::size_t setups;
+        int setting;
+        std::vector<Stretch> stretches;
+        std::vector<int> rates;
     } cases[] = {
-        {"4K, every frame kept", QRectF(0, 0, 3840, 2160), FakeFrameSource::trialOf(30), 2},
-        {"4K, the first turn lost", QRectF(0, 0, 3840, 2160), FakeFrameSource::trialOf(29, 0), 2},
-        // However slow its frames would be, a 1440p recording starts without a trial.
-        {"1440p", QRectF(0, 0, 2560, 1440), FakeFrameSource::trialOf(1, 29), 1},
-        {"1080p", QRectF(0, 0, 1920, 1080), FakeFrameSource::trialOf(1, 29), 1},
+        {"keeping up: the setting all along", 30, {{6, 30, 1, 0}}, {}},
+        // The writer starting beside a busy desktop: the first second lowers nothing.
+        {"a busy first second", 30, {{1.01, 15, 1, 1}, {4, 30, 1, 0}}, {}},
+        // Half the turns of a later second lost: down to the 15 frames a second kept, then back up
+        // step by step while the writer keeps up.
+        {"a busy second later", 30, {{1, 30, 1, 0}, {1.01, 15, 1, 1}, {12, 0, 1, 0}}, {15, 18, 22, 27, 30}},
+        {"a queue that grows without a loss", 30, {{3.2, 0, 4, 0}}, {29, 28}},
+        // One turn in thirty lost each second: not worth a lower rate.
+        {"a turn lost now and then",
+         30,
+         {{0.97, 30, 1, 0}, {0.03, 30, 1, 1}, {0.97, 30, 1, 0}, {0.03, 30, 1, 1}, {2, 30, 1, 0}},
+         {}},
+        {"a queue neither short nor long holds the rate",
+         30,
+         {{1, 30, 1, 0}, {1.01, 15, 1, 1}, {8, 0, 3, 0}},
+         {15}},
+        {"a machine that falls behind for good", 30, {{8, 2, 1, 14}}, {2, 1}},
+        {"a rise waits for calm again after each loss",
+         30,
+         {{1, 30, 1, 0}, {1.01, 15, 1, 1}, {1.5, 0, 1, 0}, {0.1, 0, 1, 1}, {1.5, 0, 1, 0}},
+         {15, 14}},
+        {"a setting of 1 fps stays at 1", 1, {{5, 1, 1, 3}}, {}},
+        // A window three seconds long held no turns: nothing is judged on it.
+        {"a pause", 30, {{1.9, 30, 1, 0}, {3, -1, 0, 0}, {0.5, 30, 1, 1}}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.recording);
-        journal->setups.clear();
-        frames->firstFrames = c.trial;
-        auto engine = makeEngine();
-        ASSERT_TRUE(engine->start(region(c.area)));
-        EXPECT_EQ(journal->setups.size(), c.setups);
-        EXPECT_EQ(journal->setups.back().framesPerSecond, 30);
-        EXPECT_EQ(engine->reducedFrameRate(), std::nullopt);
-        engine->cancel();
+        FrameRateController rates(c.setting, 1);
+        EXPECT_EQ(rates.rate(), c.setting) << "starts at the setting";
+        const std::vector<Change> changes = follow(rates, c.stretches);
+        std::vector<int> told;
+        for (const Change& change : changes)
+            told.push_back(change.rate);
+        EXPECT_EQ(told, c.rates);
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            EXPECT_LE(changes[i].rate, c.setting);
+            EXPECT_GE(changes[i].rate, 1);
+            const int before = i == 0 ? c.setting : changes[i - 1].rate;
+            EXPECT_NE(changes[i].rate, before) << "only changes are told";
+            if (changes[i].rate > before && i > 0) {
+                EXPECT_GE(changes[i].at - changes[i - 1].at, FrameRateController::kCalmBeforeRise);
+            }
+        }
     }
+}
+
+// Through the engine: turns lost at the source make the stream read fewer frames a second, the
+// bar and the log are told, and once the writer keeps up the rate climbs back to the setting's.
+// Every frame keeps the time it was read at.
+TEST_F(CaptureEngineTest, TheFrameRateFollowsTheLostTurnsDownAndTheShortQueueBackUp)
+{
+    auto engine =
+        makeEngine({.fps = 30, .showsCursor = false, .capturesSystemAudio = false, .capturesMic = false});
+    std::vector<int> told;
+    engine->onFrameRateChanged = [&told](int rate) { told.push_back(rate); };
+    ASSERT_TRUE(engine->start(region(QRectF(0, 0, 7680, 4320))));
+
+    std::vector<std::int64_t> handed;
+    std::int64_t at = 1'000'000'000;
+    const auto feed = [&](double seconds, int missedBefore, int fps) {
+        const std::int64_t end = at + std::int64_t(seconds * 1e9);
+        for (; at < end; at += 1'000'000'000 / fps) {
+            ASSERT_TRUE(emitWritten(at, missedBefore));
+            handed.push_back(at);
+        }
+    };
+    // A second of the writer's start, then every other turn unread for a second: 15 frames a
+    // second kept.
+    feed(1, 0, 30);
+    EXPECT_EQ(engine->reducedFrameRate(), std::nullopt);
+    feed(1.1, 1, 15);
+    std::optional<int> reduced = engine->reducedFrameRate();
+    ASSERT_TRUE(reduced);
+    EXPECT_EQ(*reduced, 15);
+    // The writer keeps up from now on, at whatever rate the stream is read.
+    for (int second = 0; second < 12; ++second)
+        feed(1, 0, engine->reducedFrameRate().value_or(30));
+    EXPECT_EQ(engine->reducedFrameRate(), std::nullopt);
+    ASSERT_TRUE(engine->stop());
+    mainQueue->runPending();
+
+    EXPECT_EQ(told, (std::vector<int>{15, 18, 22, 27, 30}));
+    {
+        const std::scoped_lock lock(journal->mutex);
+        EXPECT_EQ(journal->frameRates, told) << "the stream read at each rate told";
+    }
+    std::vector<std::int64_t> written;
+    for (const std::string& event : journal->snapshot())
+        if (event.starts_with("video ")) written.push_back(std::stoll(event.substr(6)));
+    EXPECT_EQ(written, handed) << "each frame at the time it was read";
 }
 
 TEST_F(CaptureEngineTest, PausedSamplesAreDiscardedAndTheWriterIsToldWhenPauseAndResumeHappened)
@@ -600,6 +636,18 @@ TEST_F(CaptureEngineTest, ARecordingStartsOnlyWithRoomAndStopsWhenTheDiskIsNearl
     EXPECT_EQ(std::count(events.begin(), events.end(), "finish"), 1);
     mainQueue->runPending();
     EXPECT_EQ(reasons.size(), 1u);
+
+    // At one frame a second too (a rate the machine may have fallen to).
+    setFreeBytes(CaptureEngine::kFreeSpaceReserve);
+    auto slow =
+        makeEngine({.fps = 1, .showsCursor = false, .capturesSystemAudio = false, .capturesMic = false});
+    ASSERT_TRUE(slow->start(region()));
+    setFreeBytes(CaptureEngine::kFreeSpaceReserve - 1);
+    ASSERT_TRUE(emitWritten(101));
+    const auto slowMovie = slow->stop();
+    ASSERT_TRUE(slowMovie);
+    ASSERT_TRUE(slowMovie->cutShort.has_value());
+    EXPECT_EQ(slowMovie->cutShort->kind, Kind::diskFull);
 
     // A file system that cannot tell its free space is written to.
     setFreeBytes(std::nullopt);

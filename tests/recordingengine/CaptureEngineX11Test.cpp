@@ -15,8 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -130,7 +134,8 @@ private:
 class NoAudio final : public RecordingAudioSource {
 public:
     bool isAvailable() override { return false; }
-    std::expected<std::unique_ptr<RecordingAudioStream>, RecordingError> start(BufferHandler, LossHandler) override
+    std::expected<std::unique_ptr<RecordingAudioStream>, RecordingError> start(BufferHandler,
+                                                                               LossHandler) override
     {
         return std::unexpected(RecordingError{RecordingError::Kind::noAudioCaptured, std::nullopt});
     }
@@ -310,6 +315,131 @@ TEST(CaptureEngineOverX11Test, AWindowOfTwoColoursIsRecordedForThreeSecondsAndDe
                 << "frame " << i << " at " << at.x() << "," << at.y() << ": " << std::hex << frame.pixel(at);
     }
     QFile::remove(movie->path);
+}
+
+// A writer that takes a tenth of a second for each frame while `slow` is set (a machine too busy for
+// the setting's rate), and keeps each frame's time.
+// The times of the frames a writer was given, kept after the engine has let the writer go.
+struct GrabTimes {
+    std::mutex mutex;
+    std::condition_variable advanced;
+    std::vector<std::int64_t> pts;
+};
+
+class SlowWriter final : public MovieWriting {
+public:
+    explicit SlowWriter(std::shared_ptr<GrabTimes> times) : m_times(std::move(times)) {}
+
+    void appendVideo(VideoSample sample) override
+    {
+        if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::scoped_lock lock(m_times->mutex);
+        m_times->pts.push_back(sample.ptsNanoseconds);
+        m_times->advanced.notify_all();
+    }
+    void appendSystemAudio(AudioSample) override {}
+    void appendMicrophone(AudioSample) override {}
+    void markPause(std::int64_t) override {}
+    void markResume(std::int64_t) override {}
+    std::expected<void, RecordingError> finish() override { return {}; }
+    void cancel() override {}
+    std::int64_t appendedFrames() const override
+    {
+        const std::scoped_lock lock(m_times->mutex);
+        return std::int64_t(m_times->pts.size());
+    }
+    std::int64_t droppedFrames() const override { return 0; }
+    double capturedDuration() const override { return 0; }
+
+    std::atomic<bool> slow = true;
+
+private:
+    std::shared_ptr<GrabTimes> m_times;
+};
+
+std::int64_t steadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A writer that cannot keep up makes the grabber read fewer frames a second, told to the owner, and
+// each frame still carries the time it was grabbed at.
+TEST(CaptureEngineOverX11Test, AWriterThatFallsBehindSlowsTheGrabbingDown)
+{
+    auto server = PlainXvfb::start(QStringLiteral("320x200x24"),
+                                   {QStringLiteral("-extension"), QStringLiteral("RANDR")});
+    ASSERT_TRUE(server) << server.error().toStdString();
+    QTemporaryDir root;
+    const auto times = std::make_shared<GrabTimes>();
+    SlowWriter* writer = nullptr;
+    auto clock = std::make_shared<ManualClock>();
+    auto mainQueue = std::make_shared<ManualMainQueue>(clock);
+    const auto engine = engineOver((*server)->display(),
+                                   [times, &writer](const MovieWriterSetup&)
+                                       -> std::expected<std::unique_ptr<MovieWriting>, RecordingError> {
+                                       auto made = std::make_unique<SlowWriter>(times);
+                                       writer = made.get();
+                                       return made;
+                                   },
+                                   root.path(), mainQueue, false);
+    std::vector<int> told;
+    engine->onFrameRateChanged = [&told](int rate) { told.push_back(rate); };
+    const std::int64_t before = steadyNanoseconds();
+    const auto started = engine->start(ScreenCaptureTarget{.kind = ScreenCaptureTarget::Kind::display,
+                                                           .id = 0,
+                                                           .displayID = 0,
+                                                           .scale = 1.0,
+                                                           .sourceRect = QRectF(0, 0, 64, 48)});
+    ASSERT_TRUE(started) << started.error().description().toStdString();
+    ASSERT_NE(writer, nullptr);
+
+    // At ten frames a second of thirty the rate falls within a few seconds of frames.
+    std::optional<int> reduced;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(reduced = engine->reducedFrameRate()) && std::chrono::steady_clock::now() < deadline) {
+        std::unique_lock lock(times->mutex);
+        times->advanced.wait_for(lock, std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(reduced) << "the rate never fell";
+    EXPECT_LT(*reduced, 30);
+    // From now on the writer keeps up: the frames grabbed from here come at the lower rate (until
+    // the rate rises again, seconds later).
+    writer->slow = false;
+    const std::int64_t fell = steadyNanoseconds();
+    constexpr std::size_t kLater = 6;
+    {
+        std::unique_lock lock(times->mutex);
+        ASSERT_TRUE(times->advanced.wait_for(lock, std::chrono::seconds(20), [&] {
+            return std::count_if(times->pts.begin(), times->pts.end(),
+                                 [&](std::int64_t at) { return at > fell; }) >= std::ptrdiff_t(kLater);
+        }));
+    }
+    // The writer goes with the stop.
+    writer = nullptr;
+    const auto movie = engine->stop();
+    ASSERT_TRUE(movie);
+    const std::int64_t after = steadyNanoseconds();
+    mainQueue->runPending();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), *reduced);
+
+    const std::vector<std::int64_t> pts = times->pts;
+    std::vector<std::int64_t> later;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        // The grab's own time, in order.
+        EXPECT_GE(pts[i], before);
+        EXPECT_LE(pts[i], after);
+        if (i > 0) {
+            EXPECT_GT(pts[i], pts[i - 1]);
+        }
+        if (pts[i] > fell && later.size() < kLater) later.push_back(pts[i]);
+    }
+    ASSERT_EQ(later.size(), kLater);
+    // Grabbed a turn of the lower rate apart (on average: a late turn may be followed by an early one).
+    const double gap = double(later.back() - later.front()) / double(kLater - 1);
+    EXPECT_GE(gap, 0.7 * 1e9 / *reduced) << "frames " << gap / 1e6 << " ms apart at " << *reduced << " fps";
 }
 
 } // namespace tulvo::capture_engine_x11_test

@@ -55,11 +55,17 @@ struct ChromeEngineLog {
     // `startFailure`, when there is one.
     std::function<void()> duringStart;
     std::optional<RecordingError> startFailure;
+    // The engine made last, while the session holds it.
+    ScreenRecordingEngine* made = nullptr;
 };
 
 class ChromeEngine final : public ScreenRecordingEngine {
 public:
-    explicit ChromeEngine(ChromeEngineLog& log) : m_log(log) {}
+    explicit ChromeEngine(ChromeEngineLog& log) : m_log(log) { m_log.made = this; }
+    ~ChromeEngine() override
+    {
+        if (m_log.made == this) m_log.made = nullptr;
+    }
     std::expected<void, RecordingError> start(const RecordingTarget&) override
     {
         ++m_log.starts;
@@ -493,6 +499,23 @@ TEST_F(RecordingControllerChromeTest, TheBarTellsTheSizeAndFrameRateTheEngineRec
     startRegion();
     ASSERT_TRUE(hud().model);
     EXPECT_EQ(hud().model->badgeText(), u"MP4 3840\u00D72160 \u00B7 record.bar.framesPerSecond|14"_qs);
+}
+
+// The rate follows the machine while recording: each change the engine tells reaches the bar, and
+// back at the setting's the rate leaves the badge.
+TEST_F(RecordingControllerChromeTest, TheBarFollowsEachFrameRateTheEngineChangesTo)
+{
+    startRegion();
+    ASSERT_TRUE(hud().model);
+    ASSERT_NE(engine.made, nullptr);
+    ASSERT_TRUE(engine.made->onFrameRateChanged);
+    EXPECT_EQ(hud().model->badgeText(), u"MP4"_qs);
+    engine.made->onFrameRateChanged(24);
+    EXPECT_EQ(hud().model->badgeText(), u"MP4 record.bar.framesPerSecond|24"_qs);
+    engine.made->onFrameRateChanged(19);
+    EXPECT_EQ(hud().model->badgeText(), u"MP4 record.bar.framesPerSecond|19"_qs);
+    engine.made->onFrameRateChanged(30);
+    EXPECT_EQ(hud().model->badgeText(), u"MP4"_qs);
 }
 
 TEST_F(RecordingControllerChromeTest, GripDragMovesEverythingAndStopsAtTheScreensEdge)

@@ -29,17 +29,34 @@ QString takeText(char* text)
     return owned ? QString::fromUtf8(owned.get()) : QString();
 }
 
-// A bitmap without transparency, one grey byte per pixel: transparent parts count as white paper.
 QImage opaqueGrey(const QImage& image)
 {
-    if (!image.hasAlphaChannel()) return image.convertToFormat(QImage::Format_Grayscale8);
-    QImage flat(image.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    {
-        QPainter painter(&flat);
-        painter.drawImage(0, 0, image);
+    if (image.isNull()) return {};
+    QImage grey(image.size(), QImage::Format_Grayscale8);
+    if (grey.isNull()) return {};
+    grey.setDotsPerMeterX(image.dotsPerMeterX());
+    grey.setDotsPerMeterY(image.dotsPerMeterY());
+    const bool alpha = image.hasAlphaChannel();
+    // A band of rows at a time: converting or flattening a large picture whole (a region of an 8K
+    // display is 50 MB) holds another copy of its size beside it.
+    for (int top = 0; top < image.height(); top += kGreyBandRows) {
+        const int rows = std::min(kGreyBandRows, image.height() - top);
+        QImage band = image.copy(0, top, image.width(), rows);
+        if (alpha) {
+            QImage flat(band.size(), QImage::Format_RGB32);
+            flat.fill(Qt::white);
+            {
+                QPainter painter(&flat);
+                painter.drawImage(0, 0, band);
+            }
+            band = std::move(flat);
+        }
+        const QImage greyBand = band.convertToFormat(QImage::Format_Grayscale8);
+        if (greyBand.isNull()) return {};
+        for (int y = 0; y < rows; ++y)
+            std::copy_n(greyBand.constScanLine(y), image.width(), grey.scanLine(top + y));
     }
-    return flat.convertToFormat(QImage::Format_Grayscale8);
+    return grey;
 }
 
 // Dots per inch as the image records it, within what Tesseract expects; 96 (a screen) otherwise.

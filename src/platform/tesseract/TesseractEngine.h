@@ -11,6 +11,8 @@
 
 #include "platform/OCREngine.h"
 
+#include <QImage>
+
 #include <memory>
 
 namespace tulvo {
@@ -42,5 +44,17 @@ private:
     QString m_dataPath;
     std::unique_ptr<RecognitionThread> m_thread;
 };
+
+namespace tesseract_engine_detail {
+
+// The rows of a picture flattened and converted at a time.
+inline constexpr int kGreyBandRows = 64;
+
+// What Tesseract reads of `image`: one grey byte per pixel, without transparency (transparent
+// parts count as white paper), with the image's resolution. Made a band of rows at a time, so that
+// only the grey bitmap is of the picture's size. Null when it cannot be made.
+QImage opaqueGrey(const QImage& image);
+
+} // namespace tesseract_engine_detail
 
 } // namespace tulvo

@@ -13,6 +13,7 @@
 #include <xcb/xfixes.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -90,8 +91,9 @@ bool offersWindowPixmaps(xcb_connection_t* c)
 {
     const auto* composite = xcb_get_extension_data(c, &xcb_composite_id);
     if (!composite || !composite->present) return false;
-    const auto version = xcb_support::take(xcb_composite_query_version_reply, c,
-                                           xcb_composite_query_version(c, kWindowPixmapMajor, kWindowPixmapMinor));
+    const auto version =
+        xcb_support::take(xcb_composite_query_version_reply, c,
+                          xcb_composite_query_version(c, kWindowPixmapMajor, kWindowPixmapMinor));
     return version &&
            (version->major_version > kWindowPixmapMajor ||
             (version->major_version == kWindowPixmapMajor && version->minor_version >= kWindowPixmapMinor));
@@ -231,7 +233,7 @@ public:
 
     Stream(std::shared_ptr<xcb_support::Display> display, Setup setup, std::unique_ptr<SharedImage> shared)
         : m_displayOwner(std::move(display)), m_display(*m_displayOwner), m_setup(std::move(setup)),
-          m_shared(std::move(shared)), m_sourceRect(m_setup.area.sourceRect)
+          m_shared(std::move(shared)), m_sourceRect(m_setup.area.sourceRect), m_period(m_setup.period.count())
     {
         if (!pooled(m_setup.root, m_setup.window)) return;
         const std::size_t bytes = xcb_support::bytesPerLine(*m_setup.root.layout, m_setup.output.width()) *
@@ -259,6 +261,13 @@ public:
         m_sourceRect = sourceRect;
     }
 
+    void setFramesPerSecond(int framesPerSecond) override
+    {
+        const auto period = std::max(xcb_support::framePeriod(framesPerSecond), m_setup.period);
+        m_period = period.count();
+        m_thread.setPeriod(period);
+    }
+
     // Makes the first pooled segments before the first frame where they are large (an 8K display's
     // only two) and has the server write a frame into each, with each page then touched here too: a
     // large segment first made, first written by the server or first read by the encoder on a turn
@@ -281,7 +290,7 @@ public:
         const QRect area = currentArea();
         VideoSample sample;
         sample.ptsNanoseconds = monotonicNanoseconds();
-        sample.durationNanoseconds = m_setup.period.count();
+        sample.durationNanoseconds = m_period.load();
         sample.framesMissedBefore = m_thread.missedTurns();
         // The window's own pixels while its pixmap can be named; the screen's when it cannot (the
         // compositing manager has gone, the window is unmapped).
@@ -321,7 +330,8 @@ public:
              std::optional<VideoSample> first)
     {
         m_thread.run<VideoSample>(
-            m_setup.period, std::move(first), [this] { return readFrame(); }, std::move(onFrame),
+            std::chrono::nanoseconds(m_period.load()), std::move(first), [this] { return readFrame(); },
+            std::move(onFrame),
             [onStopped = std::move(onStopped)] {
                 onStopped(QStringLiteral("the X server no longer gives the screen's pixels"));
             });
@@ -336,7 +346,8 @@ private:
             const std::scoped_lock lock(m_mutex);
             sourceRect = m_sourceRect;
         }
-        return X11FrameGrabber::grabArea(m_setup.area.displayPixels, sourceRect, m_setup.scale, m_setup.output);
+        return X11FrameGrabber::grabArea(m_setup.area.displayPixels, sourceRect, m_setup.scale,
+                                         m_setup.output);
     }
 
     // Reads a byte of every page of `bytes`, so that its pages are mapped here before a frame's
@@ -345,7 +356,8 @@ private:
     {
         const auto page = std::size_t(::sysconf(_SC_PAGESIZE));
         const auto* pages = static_cast<const volatile std::uint8_t*>(bytes);
-        for (std::size_t at = 0; at < size; at += page) static_cast<void>(pages[at]);
+        for (std::size_t at = 0; at < size; at += page)
+            static_cast<void>(pages[at]);
     }
 
     // `area` (root-window pixels) of `drawable`, which covers `drawableArea` of the root window;
@@ -422,6 +434,8 @@ private:
     std::size_t m_segmentBytes = 0;
     std::mutex m_mutex;
     QRectF m_sourceRect;
+    // The time between two frames now: the configuration's, or longer once a slower rate is asked for.
+    std::atomic<std::int64_t> m_period;
     // Last: stops before the members it reads go.
     FrameThread m_thread;
 };
@@ -458,9 +472,9 @@ std::expected<QSizeF, RecordingError> X11FrameGrabber::contentSize(const ScreenC
 namespace {
 
 // A stream of `target` that has read nothing yet and runs no thread.
-std::expected<std::unique_ptr<Stream>, RecordingError> makeStream(const QString& displayName,
-                                                                   const ScreenCaptureTarget& target,
-                                                                   const ScreenStreamConfiguration& configuration)
+std::expected<std::unique_ptr<Stream>, RecordingError>
+makeStream(const QString& displayName, const ScreenCaptureTarget& target,
+           const ScreenStreamConfiguration& configuration)
 {
     auto display = connect(displayName);
     if (!display) return std::unexpected(display.error());

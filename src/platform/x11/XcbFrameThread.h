@@ -14,6 +14,7 @@
 #include <QRect>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -84,7 +85,8 @@ public:
              std::function<std::optional<Frame>()> read, std::function<void(Frame)> onFrame,
              std::function<void()> onLost)
     {
-        m_thread = std::thread([this, period, frame = std::move(first), read = std::move(read),
+        setPeriod(period);
+        m_thread = std::thread([this, frame = std::move(first), read = std::move(read),
                                 onFrame = std::move(onFrame), onLost = std::move(onLost)]() mutable {
             auto next = std::chrono::steady_clock::now();
             while (true) {
@@ -94,11 +96,15 @@ public:
                 }
                 if (stopping()) return;
                 onFrame(std::move(*frame));
-                if (!waitForTurn(next, period)) return;
+                if (!waitForTurn(next, this->period())) return;
                 frame = read();
             }
         });
     }
+
+    // The time between two turns from the next one on. Any thread.
+    void setPeriod(std::chrono::nanoseconds period) { m_period = period.count(); }
+    std::chrono::nanoseconds period() const { return std::chrono::nanoseconds(m_period.load()); }
 
     void stop();
     bool stopping();
@@ -116,6 +122,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stopping = false;
+    std::atomic<std::int64_t> m_period = 0;
     // Written and read on the thread alone.
     std::int64_t m_missedTurns = 0;
     std::thread m_thread;
