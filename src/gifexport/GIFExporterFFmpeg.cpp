@@ -219,31 +219,85 @@ private:
     bool m_failed = false;
 };
 
-// One global palette from up to five of the kept frames, each fitted into maxWidth × maxWidth; none
+// The colours of the kept frames between the palette frames, each fitted into a thumbnail this many
+// pixels wide and high: enough to tell what a frame shows, cheap to make.
+constexpr double changeThumbnailSide = 32;
+// A thumbnail whose pixels all lie this close (any channel) to the last one sampled shows nothing new.
+constexpr int changeTolerance = 8;
+// Samples taken from the changed frames' thumbnails; beyond twice as many, every other one is let go
+// and later frames are sampled half as densely, so a long recording keeps a bounded number.
+constexpr std::size_t changedSampleBudget = 60000;
+
+// Whether two thumbnails of the same size differ anywhere by more than changeTolerance.
+bool differs(const ScaledFrame& frame, const ScaledFrame& previous)
+{
+    if (frame.width != previous.width || frame.height != previous.height) return true;
+    for (std::size_t i = 0; i < frame.pixels.size(); ++i)
+        if (std::abs(int(frame.pixels[i]) - int(previous.pixels[i])) > changeTolerance) return true;
+    return false;
+}
+
+// The pixels of `frame` taken every `stride`-th, packed 0x00RRGGBB.
+void appendThumbnailSamples(const ScaledFrame& frame, std::size_t stride, std::vector<uint32_t>& samples)
+{
+    for (std::size_t i = 0; i + 3 < frame.pixels.size(); i += 4 * stride)
+        samples.push_back(uint32_t(frame.pixels[i + 2]) << 16 | uint32_t(frame.pixels[i + 1]) << 8 |
+                          frame.pixels[i]);
+}
+
+// One global palette: the pixels of up to five of the kept frames, each fitted into maxWidth ×
+// maxWidth, and a thumbnail of every other kept frame that shows something the one sampled before
+// did not, so that a colour that fills the picture for a moment between those five is in it too
+// (the median cut splits the widest box first: a few samples of a colour give it its entry). None
 // when no frame could be had.
 std::shared_ptr<const GIFColorQuantizer> buildQuantizer(const QString& movie,
                                                         const std::vector<double>& keptTimes, double maxWidth)
 {
     auto input = MovieInput::open(movie);
     if (!input || !(*input)->openDecoder()) return nullptr;
+    const std::vector<std::size_t> paletteFrames = paletteSamplePositions(keptTimes.size());
     std::vector<uint32_t> samples;
-    for (const std::size_t position : paletteSamplePositions(keptTimes.size())) {
+    std::vector<uint32_t> changed;
+    std::size_t stride = 1;
+    std::optional<ScaledFrame> lastThumbnail;
+    std::size_t nextPaletteFrame = 0;
+    std::size_t position = 0;
+    while (position < keptTimes.size()) {
+        const AVFrame* frame = (*input)->nextFrame();
+        if (!frame) break;
+        const double t = (*input)->seconds(frame);
         const double wanted = keptTimes[position];
-        if (!(*input)->seekBefore(wanted)) continue;
-        // The first frame at or after the wanted time, or the last one there is.
-        std::optional<ScaledFrame> chosen;
-        while (const AVFrame* frame = (*input)->nextFrame()) {
-            const double t = (*input)->seconds(frame);
-            const bool reached = std::abs(t - wanted) < matchToleranceSeconds || t > wanted;
-            if (reached || !chosen) chosen = (*input)->scaled(frame, maxWidth, maxWidth);
-            if (reached) break;
+        if (!(std::abs(t - wanted) < matchToleranceSeconds || t > wanted)) continue;
+        // A frame later than several kept times stands for each of them.
+        while (position < keptTimes.size() &&
+               (std::abs(t - keptTimes[position]) < matchToleranceSeconds || t > keptTimes[position]))
+            ++position;
+        bool sampledWhole = false;
+        while (nextPaletteFrame < paletteFrames.size() && paletteFrames[nextPaletteFrame] < position) {
+            ++nextPaletteFrame;
+            sampledWhole = true;
         }
-        if (!chosen) continue;
-        const auto image = GIFColorQuantizer::image(chosen->pixels, chosen->width, chosen->height);
-        if (!image) continue;
-        const auto frameSamples = GIFColorQuantizer::samplePixels(*image, paletteSampleBudget);
-        samples.insert(samples.end(), frameSamples.begin(), frameSamples.end());
+        if (sampledWhole) {
+            const auto chosen = (*input)->scaled(frame, maxWidth, maxWidth);
+            if (!chosen) continue;
+            const auto image = GIFColorQuantizer::image(chosen->pixels, chosen->width, chosen->height);
+            if (!image) continue;
+            const auto frameSamples = GIFColorQuantizer::samplePixels(*image, paletteSampleBudget);
+            samples.insert(samples.end(), frameSamples.begin(), frameSamples.end());
+        }
+        auto thumbnail = (*input)->scaled(frame, changeThumbnailSide, changeThumbnailSide);
+        if (!thumbnail || (lastThumbnail && !differs(*thumbnail, *lastThumbnail))) continue;
+        if (!sampledWhole) appendThumbnailSamples(*thumbnail, stride, changed);
+        lastThumbnail = std::move(thumbnail);
+        if (changed.size() > 2 * changedSampleBudget) {
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < changed.size(); i += 2)
+                changed[kept++] = changed[i];
+            changed.resize(kept);
+            stride *= 2;
+        }
     }
+    samples.insert(samples.end(), changed.begin(), changed.end());
     if (samples.empty()) return nullptr;
     auto quantizer = std::make_shared<const GIFColorQuantizer>(MedianCut::palette(samples, paletteColors));
     if (quantizer->palette().empty()) return nullptr;
@@ -320,7 +374,8 @@ public:
             m_width = frame.width;
             m_height = frame.height;
             m_shown = frame.source;
-            return m_writer.addFrame(frame.indices, frame.width, frame.height, delaySeconds, frame.localPalette);
+            return m_writer.addFrame(frame.indices, frame.width, frame.height, delaySeconds,
+                                     frame.localPalette);
         }
         if (frame.width != m_width || frame.height != m_height) return false;
         if (frame.localPalette.empty() && !m_quantizer) return false;
@@ -354,8 +409,8 @@ private:
                 top = std::min(top, y);
                 bottom = std::max(bottom, y);
             }
-        const std::size_t tableSize = frame.localPalette.empty() ? m_quantizer->palette().size() + 1
-                                                                 : frame.localPalette.size() + 1;
+        const std::size_t tableSize =
+            frame.localPalette.empty() ? m_quantizer->palette().size() + 1 : frame.localPalette.size() + 1;
         const auto transparent = static_cast<uint8_t>(tableSize - 1);
         std::vector<uint32_t> local = frame.localPalette;
         if (!local.empty()) local.push_back(0);

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <array>
 #include <set>
 
 namespace tulvo::testing {
@@ -94,6 +95,44 @@ TEST_F(GIFExporterTest, ThirtyFramesASecondAtTenKeepEveryThirdFrameInOrder)
     for (std::size_t k = 0; k < progress.size(); ++k)
         EXPECT_DOUBLE_EQ(progress[k], (k + 1) / 10.0);
     EXPECT_EQ(folderEntries(), (QStringList{QStringLiteral("movie.mov"), QStringLiteral("out.gif")}));
+}
+
+// A window red, green and blue for a second each, amid a grey recording: the palette is made from a
+// few frames of the whole, and the second of green falls between them. Each colour still reaches the
+// GIF.
+TEST_F(GIFExporterTest, AColourShownForASecondBetweenThePaletteFramesReachesTheGIF)
+{
+    constexpr int fps = 30;
+    constexpr uint32_t grey = 0x808080, red = 0xE01010, green = 0x10D020, blue = 0x1020E0;
+    // Grey for 0.6 s, red, green and blue for a second each, grey until 6 s.
+    const TestMovie movie{.width = 64, .height = 48, .frames = 6 * fps, .fps = fps, .colorOf = [](int i) {
+                              if (i < 18 || i >= 18 + 3 * fps) return grey;
+                              return std::array{red, green, blue}[static_cast<std::size_t>((i - 18) / fps)];
+                          }};
+    ASSERT_TRUE(movie.writeRecorded(path("movie.mov")));
+    ASSERT_TRUE(
+        GIFExporter::exportMovie(path("movie.mov"), path("out.gif"), GIFExporter::Settings{}).has_value());
+
+    const auto decoded = decodeGIFFile(path("out.gif"));
+    ASSERT_EQ(decoded.frames.size(), 60u);
+    // The frame shown in the middle of each second, near its colour in every channel (H.264 moves
+    // a flat colour a little).
+    const auto near = [](QRgb shown, uint32_t wanted) {
+        return std::abs(qRed(shown) - int(wanted >> 16)) <= 24 &&
+               std::abs(qGreen(shown) - int(wanted >> 8 & 0xFF)) <= 24 &&
+               std::abs(qBlue(shown) - int(wanted & 0xFF)) <= 24;
+    };
+    const struct {
+        const char* name;
+        std::size_t frame;
+        uint32_t color;
+    } seconds[] = {{"red", 11, red}, {"green", 21, green}, {"blue", 31, blue}, {"grey", 50, grey}};
+    for (const auto& second : seconds) {
+        const QImage& frame = decoded.frames[second.frame];
+        const QRgb shown = frame.pixel(frame.width() / 2, frame.height() / 2);
+        EXPECT_TRUE(near(shown, second.color))
+            << second.name << ": shown as " << QString::number(shown & 0xFFFFFF, 16).toStdString();
+    }
 }
 
 TEST_F(GIFExporterTest, WideFramesAreScaledDownAndNarrowOnesKept)
