@@ -104,8 +104,8 @@ Outcome deliverMP4(const RecordingDeliveryJob& job, RecordingMedia& media)
         movie = *mixed;
     }
 
-    const bool saved =
-        saveIntoFirstFolder(job, outcome, "[Tulvo] recording delivery failed: ", [&](const OpenedFolder& folder) {
+    const bool saved = saveIntoFirstFolder(
+        job, outcome, "[Tulvo] recording delivery failed: ", [&](const OpenedFolder& folder) {
             auto remuxed = media.remuxToMP4(
                 movie, folder.path(job.fileName(RecordingFormats::fileExtension(job.format))));
             if (remuxed) {
@@ -160,10 +160,10 @@ Recovery recoverMovie(const RecordingDeliveryJob& job, const QString& movie, Rec
                       Outcome& outcome)
 {
     bool unreadable = false;
-    const bool saved =
-        saveIntoFirstFolder(job, outcome, "[Tulvo] recording recovery failed: ", [&](const OpenedFolder& folder) {
-            auto remuxed =
-                media.remuxToMP4(movie, folder.path(job.fileName(RecordingFormats::fileExtension(RecordingFormat::mp4))));
+    const bool saved = saveIntoFirstFolder(
+        job, outcome, "[Tulvo] recording recovery failed: ", [&](const OpenedFolder& folder) {
+            auto remuxed = media.remuxToMP4(
+                movie, folder.path(job.fileName(RecordingFormats::fileExtension(RecordingFormat::mp4))));
             if (remuxed) {
                 outcome.file = *remuxed;
                 return true;
@@ -184,8 +184,17 @@ RecoveredRecordings recoverInterrupted(const QString& workingFolder, const Recor
                                        RecordingMedia& media)
 {
     RecoveredRecordings found;
+    // Nothing in a folder that is not the private one the engine made (a link to another folder, one
+    // of another user or one others can enter) is read, moved or removed: its movies are not ours.
+    if (!QFileInfo::exists(workingFolder) && !QFileInfo(workingFolder).isSymLink()) return found;
+    if (auto checked = checkPrivateFolder(workingFolder); !checked) {
+        logLine("[Tulvo] recording recovery left the working folder alone: ",
+                workingFolder + QStringLiteral(": ") + checked.error().description());
+        return found;
+    }
     const QFileInfoList movies =
-        QDir(workingFolder).entryInfoList({QStringLiteral("*.mov")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
+        QDir(workingFolder)
+            .entryInfoList({QStringLiteral("*.mov")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo& movie : movies) {
         if (movie.isSymLink() || !movie.isFile() || movie.ownerId() != ::getuid()) continue;
         const QString path = movie.filePath();
@@ -210,7 +219,6 @@ RecoveredRecordings recoverInterrupted(const QString& workingFolder, const Recor
     }
     return found;
 }
-
 
 RecordingDeliveryOutcome run(const RecordingDeliveryJob& job, RecordingMedia& media)
 {

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -204,6 +205,13 @@ protected:
         settle();
         ASSERT_EQ(controller->state(), State::capturing);
         session.states.clear();
+    }
+
+    // A folder as the engine makes its working folder: only this user can enter it.
+    static bool makePrivateFolder(const QString& path)
+    {
+        return QDir().mkpath(path) &&
+               QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     QStringList savedFiles() const
@@ -567,9 +575,11 @@ TEST_F(RecordingControllerTest, AMovieCutShortIsDeliveredAndTheToastSaysWhy)
         RecordingError reason;
         QString toast;
     } cases[] = {
-        {"disk full", {RecordingError::Kind::diskFull, QStringLiteral("only 3 MB free")},
+        {"disk full",
+         {RecordingError::Kind::diskFull, QStringLiteral("only 3 MB free")},
          QStringLiteral("record.toast.savedDiskFull \u00B7 1:05")},
-        {"writer failed", {RecordingError::Kind::writerFailed, QStringLiteral("Could not write the movie")},
+        {"writer failed",
+         {RecordingError::Kind::writerFailed, QStringLiteral("Could not write the movie")},
          QStringLiteral("record.toast.savedWriteFailed \u00B7 1:05")},
     };
     for (const auto& c : cases) {
@@ -634,7 +644,8 @@ TEST_F(RecordingControllerTest, AFrameRateOutOfRangeRecordsAtTheNearestOneOffere
     const struct {
         std::int64_t stored;
         int recorded;
-    } cases[] = {{std::numeric_limits<std::int64_t>::max(), 60}, {std::int64_t{1} << 32, 60}, {-5, 1}, {24, 24}};
+    } cases[] = {
+        {std::numeric_limits<std::int64_t>::max(), 60}, {std::int64_t{1} << 32, 60}, {-5, 1}, {24, 24}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         rig.service->set(&RecordingSettings::fps, c.stored);
@@ -656,7 +667,8 @@ TEST_F(RecordingControllerTest, QuittingFinishesARecordingUnderWayIntoTheSaveFol
 {
     for (const bool released : {true, false}) {
         SCOPED_TRACE(released ? "session let go" : "recorder gone");
-        for (const QString& file : savedFiles()) QFile::remove(QDir(saveFolder.path()).filePath(file));
+        for (const QString& file : savedFiles())
+            QFile::remove(QDir(saveFolder.path()).filePath(file));
         if (!controller) controller = std::make_unique<RecordingController>(controllerDeps());
         FakeRecordingSession recording;
         ASSERT_TRUE(recording.open());
@@ -684,7 +696,7 @@ TEST_F(RecordingControllerTest, QuittingFinishesARecordingUnderWayIntoTheSaveFol
 // at the next start, and the user is told and shown it; nothing readable is removed, saying so.
 TEST_F(RecordingControllerTest, MoviesLeftByARunThatEndedMidRecordingAreDeliveredAtTheNextStart)
 {
-    ASSERT_TRUE(QDir().mkpath(workingFolder()));
+    ASSERT_TRUE(makePrivateFolder(workingFolder()));
     const QDir working(workingFolder());
     // A movie cut off a third before its end, as a killed writer leaves it.
     const QString whole = temporary.filePath(QStringLiteral("whole.mov"));
@@ -737,6 +749,68 @@ TEST_F(RecordingControllerTest, MoviesLeftByARunThatEndedMidRecordingAreDelivere
     controller->recoverInterruptedRecordings();
     settle();
     EXPECT_TRUE(feedback.toasts.empty());
+}
+
+// A working folder that is not the private folder the engine makes (a link to the user's videos, a
+// folder others can enter) holds nothing of ours: none of its files is read, moved or removed.
+TEST_F(RecordingControllerTest, RecoveryLeavesAWorkingFolderThatIsNotPrivateAlone)
+{
+    const QString whole = temporary.filePath(QStringLiteral("whole.mov"));
+    {
+        FFmpegMovieWriter::Options options;
+        options.frameQueueCapacity = 100'000;
+        auto writer = FFmpegMovieWriter::create(whole, 160, 120, 30, false, false, std::move(options));
+        ASSERT_TRUE(writer);
+        for (int i = 0; i < 30; ++i)
+            (*writer)->appendVideo(movie_probe::frameAt(160, 120, i * movie_probe::second / 30, i));
+        ASSERT_TRUE((*writer)->finish());
+    }
+    QFile source(whole);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const std::map<QString, QByteArray> userFiles{{QStringLiteral("holiday.mov"), source.readAll()},
+                                                  {QStringLiteral("broken.mov"), QByteArray(4096, '\0')}};
+    const struct {
+        const char* name;
+        bool link;
+    } cases[] = {{"a link to the user's videos", true}, {"a folder others can enter", false}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir videos;
+        ASSERT_TRUE(videos.isValid());
+        // The linked folder is private itself: only the link is wrong.
+        const QString folder = row.link ? videos.path() : workingFolder();
+        if (row.link) {
+            ASSERT_TRUE(makePrivateFolder(folder));
+            ASSERT_TRUE(QFile::link(folder, workingFolder()));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                          QFile::ReadOther | QFile::ExeOther));
+        }
+        for (const auto& [name, bytes] : userFiles) {
+            QFile file(QDir(folder).filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+        }
+
+        controller->recoverInterruptedRecordings();
+        settle();
+
+        for (const auto& [name, bytes] : userFiles) {
+            QFile file(QDir(folder).filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+            EXPECT_EQ(file.readAll(), bytes) << name.toStdString();
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+        EXPECT_TRUE(savedFiles().isEmpty());
+        EXPECT_TRUE(feedback.toasts.empty());
+        EXPECT_TRUE(workspace.shown.empty());
+
+        if (row.link)
+            ASSERT_TRUE(QFile::remove(workingFolder()));
+        else
+            ASSERT_TRUE(QDir(workingFolder()).removeRecursively());
+    }
 }
 
 } // namespace tulvo
