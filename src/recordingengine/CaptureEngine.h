@@ -159,6 +159,8 @@ public:
     // After a start: the movie's picture size when it is smaller than the frames (a display larger
     // than RecordingGeometry::kLargestMoviePixels), none when it is the frames' own.
     std::optional<QSize> reducedPixels() const { return m_reducedPixels; }
+    // After a start: the movie being written, in the private folder under the root.
+    const QString& moviePath() const { return m_moviePath; }
     // After a start: the frame rate the movie is recorded at when the frames cannot be recorded at
     // the setting's (see heldFrameRate()), none when it is the setting's.
     std::optional<int> reducedFrameRate() const

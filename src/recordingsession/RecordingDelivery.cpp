@@ -2,6 +2,7 @@
 
 #include "capture/CaptureFeedback.h"
 #include "capture/CaptureFileSettings.h"
+#include "capture/CaptureOutputSink.h"
 #include "core/BackgroundExecutor.h"
 #include "core/MainQueue.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -37,7 +39,8 @@ RecordingController::DeliveryRequest RecordingController::deliveryRequest() cons
     return request;
 }
 
-RecordingDeliveryJob RecordingController::deliveryJob(const QString& movie, const DeliveryRequest& request) const
+RecordingDeliveryJob RecordingController::deliveryJob(const QString& movie,
+                                                      const DeliveryRequest& request) const
 {
     // The folder choice is read here, on the main thread.
     m_deps.saveFolder.migrateLegacyPathIfNeeded(m_deps.settings);
@@ -76,29 +79,40 @@ void RecordingController::finishBeforeQuitting()
     });
 }
 
-void RecordingController::recoverInterruptedRecordings()
+void RecordingController::recoverInterruptedRecordings(CaptureOutputSink& history)
 {
     if (m_deps.workingFolder.isEmpty()) return;
     RecordingDeliveryJob job = deliveryJob({}, DeliveryRequest{});
-    auto recovered = m_lifetime.bind([this, bookmark = job.bookmark](const RecoveredRecordings& found) {
-        if (found.renewedBookmark && bookmark)
-            CaptureSaveFolder::keepRenewed(*bookmark, *found.renewedBookmark, m_deps.settings);
-        didRecover(found);
-    });
-    m_deps.executor.post([folder = m_deps.workingFolder, job = std::move(job), media = &m_deps.media, recovered,
-                          mainQueue = m_deps.mainQueue] {
+    auto recovered =
+        m_lifetime.bind([this, bookmark = job.bookmark, &history](const RecoveredRecordings& found) {
+            if (found.renewedBookmark && bookmark)
+                CaptureSaveFolder::keepRenewed(*bookmark, *found.renewedBookmark, m_deps.settings);
+            didRecover(found, history);
+        });
+    m_deps.executor.post([folder = m_deps.workingFolder, job = std::move(job), media = &m_deps.media,
+                          recovered, mainQueue = m_deps.mainQueue] {
         RecoveredRecordings found = RecordingDelivery::recoverInterrupted(folder, job, *media);
         mainQueue->async([recovered, found = std::move(found)]() mutable { recovered(found); });
     });
 }
 
-void RecordingController::didRecover(const RecoveredRecordings& found)
+void RecordingController::didRecover(const RecoveredRecordings& found, CaptureOutputSink& history)
 {
     if (!found.saved.empty()) {
-        m_deps.feedback.showToast(m_deps.texts.string(QStringLiteral("record.toast.recovered")),
-                                  kKeptToastSeconds);
+        // Into the history like a stopped recording's file; a movie kept after a failed GIF is not.
+        for (const RecoveredRecordings::Saved& saved : found.saved)
+            if (saved.handOn) history.deliver(QUrl::fromLocalFile(saved.file));
+        m_deps.feedback.showToast(
+            found.defaultFolder
+                ? m_deps.texts.text(QStringLiteral("record.toast.recoveredIn"), *found.defaultFolder)
+                : m_deps.texts.string(QStringLiteral("record.toast.recovered")),
+            kKeptToastSeconds);
+        if (std::ranges::any_of(found.saved, [](const auto& saved) { return !saved.handOn; }))
+            m_deps.feedback.showToast(m_deps.texts.string(QStringLiteral("record.toast.gifFailed")),
+                                      kKeptToastSeconds);
         std::vector<QUrl> files;
-        for (const QString& file : found.saved) files.push_back(QUrl::fromLocalFile(file));
+        for (const RecoveredRecordings::Saved& saved : found.saved)
+            files.push_back(QUrl::fromLocalFile(saved.file));
         m_deps.workspace.showItemsInFileManager(files);
     }
     if (found.removed > 0)
@@ -192,9 +206,9 @@ void RecordingController::didDeliver(const RecordingDeliveryOutcome& outcome, do
                                       kToastSeconds);
         } else {
             // Not saved, not lost: the user is told where the movie is, and shown it.
-            m_deps.feedback.showToast(m_deps.texts.text(QStringLiteral("record.toast.keptAt"),
-                                                        QFileInfo(outcome.file).path()),
-                                      kKeptToastSeconds);
+            m_deps.feedback.showToast(
+                m_deps.texts.text(QStringLiteral("record.toast.keptAt"), QFileInfo(outcome.file).path()),
+                kKeptToastSeconds);
             revealFile(outcome.file);
         }
         endSession(false);
@@ -206,8 +220,9 @@ void RecordingController::didDeliver(const RecordingDeliveryOutcome& outcome, do
 QString RecordingController::savedToastKey(bool mixFailed, const std::optional<RecordingError>& cutShort)
 {
     if (cutShort)
-        return cutShort->kind == RecordingError::Kind::diskFull ? QStringLiteral("record.toast.savedDiskFull")
-                                                                : QStringLiteral("record.toast.savedWriteFailed");
+        return cutShort->kind == RecordingError::Kind::diskFull
+                   ? QStringLiteral("record.toast.savedDiskFull")
+                   : QStringLiteral("record.toast.savedWriteFailed");
     return mixFailed ? QStringLiteral("record.toast.savedUnmixed") : QStringLiteral("record.toast.saved");
 }
 

@@ -54,6 +54,8 @@ public:
     // After a start: the lower frame rate the movie is recorded at when the frames cannot be
     // recorded at the setting's (CaptureEngine::heldFrameRate), none otherwise.
     virtual std::optional<int> reducedFrameRate() const { return std::nullopt; }
+    // After a start: the temporary movie being written; empty when the engine does not tell.
+    virtual QString moviePath() const { return {}; }
 
 protected:
     ScreenRecordingEngine() = default;
@@ -79,6 +81,7 @@ public:
     void cancel() override;
     std::optional<QSize> reducedPixels() const override { return m_engine.reducedPixels(); }
     std::optional<int> reducedFrameRate() const override { return m_engine.reducedFrameRate(); }
+    QString moviePath() const override { return m_engine.moviePath(); }
 
 private:
     CaptureEngine m_engine;

@@ -1,14 +1,22 @@
 #include "recordingsession/RecordingController.h"
+#include "capture/ClipboardCaptureSink.h"
+#include "core/UTI.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
 #include "diagnostics/TulvoLog.h"
 #include "moviewriter/FFmpegMovieWriter.h"
+#include "pasteboard/OwnPasteboardLedger.h"
 #include "recordingsession/RecordingMedia.h"
 #include "recordingtypes/RecordingFiles.h"
 #include "settings/SettingsService.h"
+#include "storage/ClipStoreSQLite.h"
+#include "storage/Migrations.h"
+#include "storage/TulvoDatabase.h"
+#include "system/SecurityScopedFileAccess.h"
 
 #include "fakes/FakeCaptureFeedback.h"
 #include "fakes/FakeDisplayCapturer.h"
 #include "fakes/FakeFileWorkspace.h"
+#include "fakes/FakePasteboard.h"
 #include "fakes/FakeRecordingSession.h"
 #include "fakes/FakeRecordingWindows.h"
 #include "fakes/FakeWindowListing.h"
@@ -22,16 +30,28 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <memory>
 #include <vector>
 
 namespace tulvo {
+
+namespace gifexport_testing_free {
+
+// The picture size of an image file.
+inline QSize gifSize(const QString& path)
+{
+    return QImageReader(path).size();
+}
+
+} // namespace gifexport_testing_free
 
 namespace recording_controller_test {
 
@@ -74,6 +94,10 @@ public:
         return RecordedMovie{*m_log->moviePath, 65.4, 30, 0, m_log->cutShort};
     }
     void cancel() override { m_log->calls.push_back(QStringLiteral("cancel")); }
+    QString moviePath() const override
+    {
+        return m_log->started ? m_log->moviePath.value_or(QString()) : QString();
+    }
 
 private:
     // One second of 160 × 120 pictures without sound.
@@ -172,6 +196,9 @@ protected:
     void TearDown() override
     {
         controller.reset();
+        // The sink's stores run before it goes.
+        settle();
+        history.reset();
         clock->close();
         qunsetenv("XDG_RUNTIME_DIR");
     }
@@ -207,6 +234,66 @@ protected:
         session.states.clear();
     }
 
+    // The history the program's capture sink stores delivered files in: a real one, in a file.
+    struct History {
+        std::shared_ptr<ClipStoreSQLite> store;
+        FakePasteboard pasteboard;
+        OwnPasteboardLedger ledger;
+        std::unique_ptr<ClipboardCaptureSink> sink;
+    };
+    History& openHistory()
+    {
+        auto pool = TulvoDatabase::makePool(temporary.filePath(QStringLiteral("Tulvo.sqlite")));
+        EXPECT_TRUE(pool.has_value());
+        EXPECT_TRUE(Migrations::migrate(**pool).has_value());
+        history = std::make_unique<History>();
+        history->store =
+            std::make_shared<ClipStoreSQLite>(*pool, clock, temporary.filePath(QStringLiteral("thumbs")));
+        history->sink = std::make_unique<ClipboardCaptureSink>(
+            history->store, history->pasteboard, history->ledger,
+            std::make_shared<SecurityScopedFileAccess>(), *mainQueue, executor, clock);
+        return *history;
+    }
+    // The files of the history's clips, newest first.
+    std::vector<QString> filesInHistory() const
+    {
+        std::vector<QString> files;
+        auto page = history->store->page(SearchQuery{}, std::nullopt, false, 100, std::nullopt);
+        EXPECT_TRUE(page.has_value());
+        if (!page) return files;
+        for (const ClipItem& item : page->items) {
+            const auto representations = history->store->representations(item.id);
+            if (representations && !representations->empty() && representations->front().uti == UTI::fileURL)
+                files.push_back(QUrl::fromEncoded(representations->front().data).toLocalFile());
+        }
+        return files;
+    }
+
+    // The bytes of a 5-second movie cut off a third before its end, as a killed writer leaves it.
+    QByteArray cutMovie() const
+    {
+        const QString whole = temporary.filePath(QStringLiteral("whole.mov"));
+        FFmpegMovieWriter::Options options;
+        options.frameQueueCapacity = 100'000;
+        auto writer = FFmpegMovieWriter::create(whole, 160, 120, 30, false, false, std::move(options));
+        EXPECT_TRUE(writer);
+        if (!writer) return {};
+        for (int i = 0; i < 150; ++i)
+            (*writer)->appendVideo(movie_probe::frameAt(160, 120, i * movie_probe::second / 30, i));
+        EXPECT_TRUE((*writer)->finish());
+        QFile source(whole);
+        EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+        return bytes.first(bytes.size() * 2 / 3);
+    }
+
+    static void writeFile(const QString& path, const QByteArray& content)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(content), content.size());
+    }
+
     // A folder as the engine makes its working folder: only this user can enter it.
     static bool makePrivateFolder(const QString& path)
     {
@@ -239,6 +326,7 @@ protected:
     std::vector<std::shared_ptr<EngineLog>> engines;
     std::unique_ptr<RecordingController> controller;
     FakeRecordingSession session;
+    std::unique_ptr<History> history;
     // What the session was told.
     const std::vector<State>& states = session.states;
     const std::vector<QUrl>& delivered = session.delivered;
@@ -724,7 +812,7 @@ TEST_F(RecordingControllerTest, MoviesLeftByARunThatEndedMidRecordingAreDelivere
     // Not a movie of ours to touch.
     ASSERT_TRUE(QFile::link(whole, working.filePath(QStringLiteral("LINK.mov"))));
 
-    controller->recoverInterruptedRecordings();
+    controller->recoverInterruptedRecordings(*openHistory().sink);
     settle();
 
     ASSERT_EQ(savedFiles().size(), 1);
@@ -742,11 +830,12 @@ TEST_F(RecordingControllerTest, MoviesLeftByARunThatEndedMidRecordingAreDelivere
                   {QStringLiteral("record.toast.recoveryRemoved"), RecordingController::kKeptToastSeconds}}));
     ASSERT_EQ(workspace.shown.size(), 1u);
     EXPECT_EQ(workspace.shown[0], std::vector<QUrl>{QUrl::fromLocalFile(saved)});
-    EXPECT_TRUE(delivered.empty());
+    EXPECT_TRUE(delivered.empty()) << "no session is told";
+    EXPECT_EQ(filesInHistory(), std::vector<QString>{saved}) << "the history is";
 
     // Nothing left: a second look finds nothing to tell.
     feedback.toasts.clear();
-    controller->recoverInterruptedRecordings();
+    controller->recoverInterruptedRecordings(*history->sink);
     settle();
     EXPECT_TRUE(feedback.toasts.empty());
 }
@@ -793,7 +882,7 @@ TEST_F(RecordingControllerTest, RecoveryLeavesAWorkingFolderThatIsNotPrivateAlon
             ASSERT_EQ(file.write(bytes), bytes.size());
         }
 
-        controller->recoverInterruptedRecordings();
+        controller->recoverInterruptedRecordings(history ? *history->sink : *openHistory().sink);
         settle();
 
         for (const auto& [name, bytes] : userFiles) {
@@ -805,12 +894,101 @@ TEST_F(RecordingControllerTest, RecoveryLeavesAWorkingFolderThatIsNotPrivateAlon
         EXPECT_TRUE(savedFiles().isEmpty());
         EXPECT_TRUE(feedback.toasts.empty());
         EXPECT_TRUE(workspace.shown.empty());
+        EXPECT_TRUE(filesInHistory().empty());
 
         if (row.link)
             ASSERT_TRUE(QFile::remove(workingFolder()));
         else
             ASSERT_TRUE(QDir(workingFolder()).removeRecursively());
     }
+}
+
+// A recording goes on as it started: what it is to become (a GIF, with its frame rate and width)
+// is written beside its movie at the start, and goes with the movie once it is delivered.
+TEST_F(RecordingControllerTest, AGIFRecordingKeepsWhatItIsToBecomeBesideItsMovieUntilDelivered)
+{
+    startRecording(true);
+    const QString movie = engines[0]->moviePath.value();
+    const auto note = RecordingDelivery::readDeliveryNote(movie);
+    ASSERT_TRUE(note.has_value()) << "written when the recording started";
+    EXPECT_EQ(note->format, RecordingFormat::gif);
+    EXPECT_EQ(note->gifSettings.fps, rig.service->current<RecordingSettings>().gifFPS);
+    EXPECT_EQ(note->gifSettings.maxWidthPixels, region.width());
+
+    controller->stop();
+    settle();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_FALSE(QFile::exists(RecordingDelivery::deliveryNotePath(movie)));
+}
+
+// The program ended mid-recording (kill -9, a crash): at the next start each recording is delivered
+// as it was started, a GIF as a GIF, and goes into the history as a stopped recording does.
+TEST_F(RecordingControllerTest, RecordingsCutOffByACrashComeBackInTheirFormatAndIntoTheHistory)
+{
+    ASSERT_TRUE(makePrivateFolder(workingFolder()));
+    const QDir working(workingFolder());
+    const QByteArray cut = cutMovie();
+    writeFile(working.filePath(QStringLiteral("GIF.mov")), cut);
+    GIFExporter::Settings gif;
+    gif.fps = 10;
+    gif.maxWidthPixels = 120;
+    ASSERT_TRUE(RecordingDelivery::writeDeliveryNote(working.filePath(QStringLiteral("GIF.mov")),
+                                                     {RecordingFormat::gif, gif}));
+    writeFile(working.filePath(QStringLiteral("MP4.mov")), cut);
+    ASSERT_TRUE(RecordingDelivery::writeDeliveryNote(working.filePath(QStringLiteral("MP4.mov")),
+                                                     {RecordingFormat::mp4, {}}));
+    // A movie without a note (an older version's) comes back as a movie.
+    writeFile(working.filePath(QStringLiteral("OLD.mov")), cut);
+    // The note of a recording thrown away.
+    ASSERT_TRUE(RecordingDelivery::writeDeliveryNote(working.filePath(QStringLiteral("GONE.mov")),
+                                                     {RecordingFormat::gif, gif}));
+
+    controller->recoverInterruptedRecordings(*openHistory().sink);
+    settle();
+
+    const QStringList saved = savedFiles();
+    ASSERT_EQ(saved.size(), 3) << saved.join(u", ").toStdString();
+    ASSERT_EQ(saved.filter(QStringLiteral(".gif")).size(), 1);
+    EXPECT_EQ(saved.filter(QStringLiteral(".mp4")).size(), 2);
+    const QString gifFile = QDir(saveFolder.path()).filePath(saved.filter(QStringLiteral(".gif")).front());
+    const auto decoded = gifexport_testing_free::gifSize(gifFile);
+    EXPECT_EQ(decoded.width(), 120) << "at the width the recording was started with";
+    std::vector<QString> expected;
+    for (const QString& name : saved)
+        expected.push_back(QDir(saveFolder.path()).filePath(name));
+    std::vector<QString> stored = filesInHistory();
+    std::ranges::sort(stored);
+    std::ranges::sort(expected);
+    EXPECT_EQ(stored, expected);
+    EXPECT_TRUE(working.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+        << working.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).join(u", ").toStdString();
+    EXPECT_EQ(feedback.toasts,
+              (std::vector<FakeCaptureFeedback::Toast>{
+                  {QStringLiteral("record.toast.recovered"), RecordingController::kKeptToastSeconds}}));
+    ASSERT_EQ(workspace.shown.size(), 1u);
+    EXPECT_EQ(workspace.shown[0].size(), 3u);
+}
+
+// The chosen save folder cannot take the recovered recording (read-only): the default folder does,
+// and the toast says where it went.
+TEST_F(RecordingControllerTest, ARecoveredRecordingTheChosenFolderRefusesIsToldWhereItWent)
+{
+    testing::SmallFileSystem chosen(256);
+    if (!chosen.mounted()) GTEST_SKIP() << "no right to mount a small file system";
+    ASSERT_TRUE(chosen.makeReadOnly());
+    ASSERT_TRUE(controllerDeps().saveFolder.setFolder(QUrl::fromLocalFile(chosen.path()), *rig.service));
+    ASSERT_TRUE(makePrivateFolder(workingFolder()));
+    writeFile(QDir(workingFolder()).filePath(QStringLiteral("CUT.mov")), cutMovie());
+
+    controller->recoverInterruptedRecordings(*openHistory().sink);
+    settle();
+
+    ASSERT_EQ(savedFiles().size(), 1);
+    const QString saved = QDir(saveFolder.path()).filePath(savedFiles()[0]);
+    EXPECT_EQ(filesInHistory(), std::vector<QString>{saved});
+    EXPECT_EQ(feedback.toasts, (std::vector<FakeCaptureFeedback::Toast>{
+                                   {QStringLiteral("record.toast.recoveredIn|") + QFileInfo(saved).path(),
+                                    RecordingController::kKeptToastSeconds}}));
 }
 
 } // namespace tulvo
