@@ -172,9 +172,10 @@ public:
         return static_cast<double>(pts) * av_q2d(m_stream->time_base);
     }
 
-    // `frame` as packed BGRA scaled to fit `maxWidth` wide (and, when given, `maxHeight` high).
+    // `frame` as packed BGRA scaled to fit `maxWidth` wide (and, when given, `maxHeight` high), with
+    // the scaler's `algorithm` (SWS_POINT: each pixel one of the frame's own, no blend of them).
     std::optional<ScaledFrame> scaled(const AVFrame* frame, double maxWidth,
-                                      std::optional<double> maxHeight = {})
+                                      std::optional<double> maxHeight = {}, int algorithm = SWS_BICUBIC)
     {
         if (frame->width <= 0 || frame->height <= 0 || !frame->data[0]) return std::nullopt;
         Size size = scaledSize(frame->width, frame->height, maxWidth);
@@ -184,7 +185,7 @@ public:
         }
         m_scale.reset(sws_getCachedContext(m_scale.release(), frame->width, frame->height,
                                            static_cast<AVPixelFormat>(frame->format), size.width, size.height,
-                                           AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr));
+                                           AV_PIX_FMT_BGRA, algorithm, nullptr, nullptr, nullptr));
         if (!m_scale) return std::nullopt;
         // The colours as the movie's tags say (a recording is BT.709); an untagged movie reads as
         // BT.601 with the video range, as players read it. Pictures in RGB have nothing to convert.
@@ -219,37 +220,39 @@ private:
     bool m_failed = false;
 };
 
-// The colours of the kept frames between the palette frames, each fitted into a thumbnail this many
-// pixels wide and high: enough to tell what a frame shows, cheap to make.
+// The colours of the kept frames between the palette frames, each point-sampled into a thumbnail this
+// many pixels wide and high: enough to catch what fills a frame, cheap to make.
 constexpr double changeThumbnailSide = 32;
-// A thumbnail whose pixels all lie this close (any channel) to the last one sampled shows nothing new.
+// A thumbnail's pixel this close (each channel) to the same pixel of the frame before shows nothing new.
 constexpr int changeTolerance = 8;
-// Samples taken from the changed frames' thumbnails; beyond twice as many, every other one is let go
+// Samples taken from the changed pixels of the thumbnails; beyond twice as many, every other one is let go
 // and later frames are sampled half as densely, so a long recording keeps a bounded number.
 constexpr std::size_t changedSampleBudget = 60000;
 
-// Whether two thumbnails of the same size differ anywhere by more than changeTolerance.
-bool differs(const ScaledFrame& frame, const ScaledFrame& previous)
+// The pixels of `frame` (taken every `stride`-th of them) that differ from the same pixel of
+// `previous` by more than changeTolerance in a channel, packed 0x00RRGGBB: what the frame shows that
+// the one before did not. Every pixel without a previous thumbnail of the same size.
+void appendChangedSamples(const ScaledFrame& frame, const std::optional<ScaledFrame>& previous,
+                          std::size_t stride, std::vector<uint32_t>& samples)
 {
-    if (frame.width != previous.width || frame.height != previous.height) return true;
-    for (std::size_t i = 0; i < frame.pixels.size(); ++i)
-        if (std::abs(int(frame.pixels[i]) - int(previous.pixels[i])) > changeTolerance) return true;
-    return false;
-}
-
-// The pixels of `frame` taken every `stride`-th, packed 0x00RRGGBB.
-void appendThumbnailSamples(const ScaledFrame& frame, std::size_t stride, std::vector<uint32_t>& samples)
-{
-    for (std::size_t i = 0; i + 3 < frame.pixels.size(); i += 4 * stride)
+    const bool comparable = previous && previous->width == frame.width && previous->height == frame.height;
+    for (std::size_t i = 0; i + 3 < frame.pixels.size(); i += 4 * stride) {
+        if (comparable) {
+            bool changed = false;
+            for (std::size_t c = 0; c < 3; ++c)
+                changed = changed ||
+                          std::abs(int(frame.pixels[i + c]) - int(previous->pixels[i + c])) > changeTolerance;
+            if (!changed) continue;
+        }
         samples.push_back(uint32_t(frame.pixels[i + 2]) << 16 | uint32_t(frame.pixels[i + 1]) << 8 |
                           frame.pixels[i]);
+    }
 }
 
 // One global palette: the pixels of up to five of the kept frames, each fitted into maxWidth ×
-// maxWidth, and a thumbnail of every other kept frame that shows something the one sampled before
-// did not, so that a colour that fills the picture for a moment between those five is in it too
-// (the median cut splits the widest box first: a few samples of a colour give it its entry). None
-// when no frame could be had.
+// maxWidth, and what changed in a thumbnail of every other kept frame since the frame before, so that a
+// colour that fills the picture for a moment between those five is in it too (the median cut splits the
+// widest box first: a few samples of a colour give it its entry). None when no frame could be had.
 std::shared_ptr<const GIFColorQuantizer> buildQuantizer(const QString& movie,
                                                         const std::vector<double>& keptTimes, double maxWidth)
 {
@@ -285,9 +288,11 @@ std::shared_ptr<const GIFColorQuantizer> buildQuantizer(const QString& movie,
             const auto frameSamples = GIFColorQuantizer::samplePixels(*image, paletteSampleBudget);
             samples.insert(samples.end(), frameSamples.begin(), frameSamples.end());
         }
-        auto thumbnail = (*input)->scaled(frame, changeThumbnailSide, changeThumbnailSide);
-        if (!thumbnail || (lastThumbnail && !differs(*thumbnail, *lastThumbnail))) continue;
-        if (!sampledWhole) appendThumbnailSamples(*thumbnail, stride, changed);
+        // Point-sampled: the thumbnail's colours are the frame's own, never blends of its edges that
+        // would take palette entries from the colours shown.
+        auto thumbnail = (*input)->scaled(frame, changeThumbnailSide, changeThumbnailSide, SWS_POINT);
+        if (!thumbnail) continue;
+        if (!sampledWhole) appendChangedSamples(*thumbnail, lastThumbnail, stride, changed);
         lastThumbnail = std::move(thumbnail);
         if (changed.size() > 2 * changedSampleBudget) {
             std::size_t kept = 0;
