@@ -35,6 +35,8 @@ namespace tulvo::GIFExporter {
 
 namespace {
 
+// Broken frames in a row the decoder may pass over before the movie counts as unreadable.
+constexpr int maxUndecodableFrames = 8;
 // A decoded frame is frame p when it lies this close to the wanted time, or later.
 constexpr double matchToleranceSeconds = 0.0005;
 // Pixels sampled from each palette frame, and frames' own palettes.
@@ -129,8 +131,14 @@ public:
         for (;;) {
             av_frame_unref(m_frame.get());
             const int received = avcodec_receive_frame(m_codec.get(), m_frame.get());
-            if (received == 0) return m_frame.get();
+            if (received == 0) {
+                m_undecodable = 0;
+                return m_frame.get();
+            }
             if (received == AVERROR_EOF) return nullptr;
+            // A frame whose data is broken (the last one of a movie cut off mid-write) is passed
+            // over; a decoder that gives nothing else fails the read.
+            if (received == AVERROR_INVALIDDATA && ++m_undecodable <= maxUndecodableFrames) continue;
             if (received != AVERROR(EAGAIN)) {
                 m_failed = true;
                 return nullptr;
@@ -218,6 +226,8 @@ private:
     ffmpeg::ScalerPtr m_scale;
     bool m_drained = false;
     bool m_failed = false;
+    // Broken frames passed over since the last good one.
+    int m_undecodable = 0;
 };
 
 // The colours of the kept frames between the palette frames, each point-sampled into a thumbnail this
@@ -663,7 +673,11 @@ std::expected<void, Failure> encode(const QString& movie, const std::vector<doub
             return failed(ExportError::encodeFailed);
         }
     }
-    if (written < count || !sink->finish()) return failed(ExportError::encodeFailed);
+    // A stream that ends before the frames its packets promised (the last packet of a movie cut off
+    // mid-write does not decode) ends the image there; a read error or a stream of no frame fails it.
+    const bool endedEarly = written < count;
+    if (written == 0 || (endedEarly && input.failedReading()) || !sink->finish())
+        return failed(ExportError::encodeFailed);
     sink.reset();
     if (!file->commit()) return failed(ExportError::encodeFailed);
     return {};

@@ -2,6 +2,7 @@
 #include "DecodedGIF.h"
 #include "GifExportTestMovie.h"
 #include "fakes/TestMedia.h"
+#include "moviewriter/MovieRemuxer.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,41 @@ TEST_F(GIFExporterTest, AColourShownForASecondBetweenThePaletteFramesReachesTheG
         const QRgb shown = frame.pixel(frame.width() / 2, frame.height() / 2);
         EXPECT_TRUE(near(shown, second.color))
             << second.name << ": shown as " << QString::number(shown & 0xFFFFFF, 16).toStdString();
+    }
+}
+
+// A recording cut off mid-write (the program killed) and remuxed as far as it reads ends in a
+// packet that does not decode: the GIF holds every frame before it instead of failing.
+TEST_F(GIFExporterTest, AMovieWhoseLastPacketIsCutOffGivesTheFramesBeforeIt)
+{
+    // Noise, so that every frame is large and the cut falls inside one.
+    const TestMovie movie{
+        .width = 160, .height = 120, .frames = 60, .fps = 30, .pixelOf = [](int i, int x, int y) {
+            const uint32_t noise =
+                (uint32_t(x) * 7919u + uint32_t(y) * 104729u + uint32_t(i) * 1299709u) * 2654435761u;
+            return noise >> 8;
+        }};
+    ASSERT_TRUE(movie.writeRecorded(path("whole.mov")));
+    QFile whole(path("whole.mov"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    // Cuts at a few points in a row: some fall inside a frame's data.
+    for (int percent = 50; percent < 56; ++percent) {
+        SCOPED_TRACE(percent);
+        QFile cut(path("cut.mov"));
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write(bytes.first(bytes.size() * percent / 100));
+        cut.close();
+        QFile::remove(path("cut.mp4"));
+        const auto remuxed = MovieRemuxer::remuxToMP4(path("cut.mov"), path("cut.mp4"));
+        ASSERT_TRUE(remuxed.has_value()) << remuxed.error().description().toStdString();
+
+        const auto exported = GIFExporter::exportMovie(*remuxed, path("cut.gif"), GIFExporter::Settings{});
+        ASSERT_TRUE(exported.has_value()) << exported.error().description().toStdString();
+        const auto decoded = decodeGIFFile(path("cut.gif"));
+        // A third of a second or more of the movie's two, and not all of it.
+        EXPECT_GE(decoded.frames.size(), 3u);
+        EXPECT_LT(decoded.frames.size(), 20u);
     }
 }
 
