@@ -217,10 +217,20 @@ private:
                     const std::optional<RecordingError>& cutShort, const DeliveryRequest& request,
                     const std::optional<QByteArray>& openedBookmark);
     // Hands one delivered file on: to the session, the saved toast with the duration, the file manager.
-    // A movie cut short says why.
-    void finalizeDelivery(const QString& file, double duration, bool mixFailed,
+    // A movie cut short says why; one the default folder took in place of the chosen one says where.
+    void finalizeDelivery(const RecordingDeliveryOutcome& outcome, double duration,
                           const std::optional<RecordingError>& cutShort);
-    static QString savedToastKey(bool mixFailed, const std::optional<RecordingError>& cutShort);
+    // A toast that says a recording was saved, as it stands and as it says the folder it went to.
+    struct SavedToastKeys {
+        QString plain;
+        QString inFolder;
+    };
+    static SavedToastKeys savedToastKeys(bool mixFailed, const std::optional<RecordingError>& cutShort);
+    // Says a recording was saved, stopped or recovered alike: where, for `seconds` or long enough to
+    // read a path, when the default folder took it (`defaultFolder`) in place of the chosen one;
+    // `suffix` after the text.
+    void showSavedToast(const SavedToastKeys& keys, const std::optional<QString>& defaultFolder,
+                        const QString& suffix, double seconds);
     void revealFile(const QString& file);
     void didRecover(const RecoveredRecordings& found, CaptureOutputSink& history);
 

@@ -63,8 +63,9 @@ struct RecordingDeliveryOutcome {
     bool mixFailed = false;
     // The save folder's renewed bookmark, for the main thread to keep.
     std::optional<QByteArray> renewedBookmark;
-    // The chosen save folder did not take the file (full, read-only, gone): the default folder did.
-    bool inDefaultFolder = false;
+    // The chosen save folder did not take the file (full, read-only, gone): the default folder did,
+    // this one.
+    std::optional<QString> defaultFolder;
 
     bool operator==(const RecordingDeliveryOutcome&) const = default;
 };
@@ -87,13 +88,13 @@ struct RecoveredRecordings {
         // to be handed on as a stopped recording is. False: its GIF could not be made and the movie
         // was kept as ".mov" instead.
         bool handOn = true;
+        // The chosen save folder refused it and the default folder took it: its path.
+        std::optional<QString> defaultFolder;
 
         bool operator==(const Saved&) const = default;
     };
     // Delivered into the save folder (or the default folder) in the format chosen when they started.
     std::vector<Saved> saved;
-    // The chosen save folder refused some of them and the default folder took them: its path.
-    std::optional<QString> defaultFolder;
     // Movies with nothing readable in them (cut off before their first fragment), removed.
     int removed = 0;
     // Readable, but no folder took them: they stay where they are.

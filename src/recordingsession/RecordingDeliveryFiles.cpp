@@ -75,8 +75,10 @@ bool saveIntoFirstFolder(const RecordingDeliveryJob& job, Outcome& outcome, cons
         if (bookmark) outcome.renewedBookmark = folder.access.renewedBookmark;
         if (save(folder)) {
             // A chosen folder that no longer resolves is replaced by the default one when opened.
-            outcome.inDefaultFolder = job.bookmark && samePath(folder.access.url.toLocalFile(),
-                                                               job.folder.defaultURL().toLocalFile());
+            const QString path = folder.access.url.toLocalFile();
+            outcome.defaultFolder = job.bookmark && samePath(path, job.folder.defaultURL().toLocalFile())
+                                        ? std::optional(QDir::cleanPath(path))
+                                        : std::nullopt;
             return true;
         }
     }
@@ -300,8 +302,8 @@ RecoveredRecordings recoverInterrupted(const QString& workingFolder, const Recor
         case Recovery::saved:
             removeWithNote(path);
             logLine("[Tulvo] recording recovered: ", outcome.file);
-            found.saved.push_back({outcome.file, outcome.result == Outcome::Result::delivered});
-            if (outcome.inDefaultFolder) found.defaultFolder = QFileInfo(outcome.file).path();
+            found.saved.push_back(
+                {outcome.file, outcome.result == Outcome::Result::delivered, outcome.defaultFolder});
             break;
         case Recovery::unreadable:
             removeWithNote(path);

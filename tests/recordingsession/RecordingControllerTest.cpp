@@ -748,6 +748,55 @@ TEST_F(RecordingControllerTest, AFrameRateOutOfRangeRecordsAtTheNearestOneOffere
     }
 }
 
+// The chosen save folder cannot take the stopped recording (read-only): the default folder does, and
+// the toast says where it went, for as long as a path takes to read.
+TEST_F(RecordingControllerTest, AStoppedRecordingTheChosenFolderRefusesIsToldWhereItWent)
+{
+    testing::SmallFileSystem chosen(256);
+    if (!chosen.mounted()) GTEST_SKIP() << "no right to mount a small file system";
+    ASSERT_TRUE(chosen.makeReadOnly());
+    ASSERT_TRUE(controllerDeps().saveFolder.setFolder(QUrl::fromLocalFile(chosen.path()), *rig.service));
+    const QString in = u"|"_qs + saveFolder.path();
+    const struct {
+        const char* name;
+        bool gif;
+        bool failExport;
+        std::optional<RecordingError> cutShort;
+        QString toast;
+        bool handedOn;
+    } cases[] = {
+        {"MP4", false, false, {}, u"record.toast.savedIn"_qs + in + u" \u00B7 1:05"_qs, true},
+        {"GIF", true, false, {}, u"record.toast.savedIn"_qs + in + u" \u00B7 1:05"_qs, true},
+        {"GIF not made, movie kept", true, true, {}, u"record.toast.gifFailedIn"_qs + in, false},
+        {"cut short by a full disk", false, false,
+         RecordingError{RecordingError::Kind::diskFull, u"only 3 MB free"_qs},
+         u"record.toast.savedDiskFullIn"_qs + in + u" \u00B7 1:05"_qs, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = savedFiles();
+        media.failExport = c.failExport;
+        FakeRecordingSession recording;
+        ASSERT_TRUE(recording.open());
+        controller->arm(recording, ScreenRecorder::Pick{region, std::nullopt, c.gif, false});
+        settle();
+        ASSERT_EQ(controller->state(), State::capturing);
+        engines.back()->cutShort = c.cutShort;
+
+        controller->stop();
+        settle();
+
+        EXPECT_EQ(savedFiles().size(), before.size() + 1) << "the default folder took it";
+        EXPECT_EQ(recording.delivered.size(), c.handedOn ? 1u : 0u);
+        for (const QUrl& file : recording.delivered)
+            EXPECT_EQ(QFileInfo(file.toLocalFile()).path(), saveFolder.path());
+        ASSERT_FALSE(feedback.toasts.empty());
+        EXPECT_EQ(feedback.toasts.back().text.toStdString(), c.toast.toStdString());
+        EXPECT_EQ(feedback.toasts.back().seconds, RecordingController::kKeptToastSeconds);
+        EXPECT_EQ(controller->state(), State::idle);
+    }
+}
+
 // The program quits with a recording under way: the coordinator lets its session go, or the
 // recorder itself goes. Either way the recording is finished and saved into the save folder as a stop
 // would, before the call returns; it is never thrown away.
