@@ -112,8 +112,9 @@ RecordingDeliveryOutcome run(const RecordingDeliveryJob& job, RecordingMedia& me
 // Delivers each movie ("*.mov", a regular file of this user) in `workingFolder` as `job` says (its
 // movie, format and GIF settings aside: those of the movie's delivery note, an MP4 without one),
 // from as much of the movie as can be read; an empty one, the reservation of a start that never
-// wrote, goes without a word, and so do notes whose movie is gone. A working folder that is not
-// private (checkPrivateFolder) is left as it is.
+// wrote, goes without a word, and so do notes whose movie is gone and what an earlier recovery cut
+// off mid-way left in its own folder there. A working folder that is not private
+// (checkPrivateFolder) is left as it is.
 RecoveredRecordings recoverInterrupted(const QString& workingFolder, const RecordingDeliveryJob& job,
                                        RecordingMedia& media);
 

@@ -196,13 +196,41 @@ Recovery recoverMovie(const RecordingDeliveryJob& job, const QString& movie, Rec
     return Recovery::saved;
 }
 
+// Recovery's own folder inside the working folder, for the complete copy a GIF is made of. A run
+// that ends while recovering leaves that copy (or half of it) there, where the next start finds it
+// among nothing else and removes it.
+constexpr char kScratchFolder[] = "recovering";
+
+// Empties recovery's folder and removes it; a link in its place goes, and nothing it points at.
+void clearScratch(const QString& workingFolder)
+{
+    const QString scratch = QDir(workingFolder).filePath(QString::fromLatin1(kScratchFolder));
+    const QFileInfo info(scratch);
+    if (info.isSymLink()) {
+        QFile::remove(scratch);
+        return;
+    }
+    if (!info.isDir()) return;
+    for (const QFileInfo& file :
+         QDir(scratch).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (!QFile::remove(file.filePath()))
+            logLine("[Tulvo] recording recovery could not remove its scratch file: ", file.filePath());
+    QDir(workingFolder).rmdir(QString::fromLatin1(kScratchFolder));
+}
+
 // The same for a GIF recording: what can be read of the cut movie is first remuxed into a complete
-// one beside it, which the GIF is made of as at a stop (or, when the GIF cannot be made, which is
-// kept as ".mov").
+// one in recovery's folder, which the GIF is made of as at a stop (or, when the GIF cannot be made,
+// which is kept as ".mov").
 Recovery recoverAnimatedImage(const RecordingDeliveryJob& job, const QString& movie,
                               const RecordingDeliveryNote& note, RecordingMedia& media, Outcome& outcome)
 {
-    auto whole = media.remuxToMP4(movie, uniqueFilePath(QFileInfo(movie).path(), QStringLiteral("mp4")));
+    const auto scratch =
+        privateFolder(QFileInfo(movie).path(), QString::fromLatin1(kScratchFolder), LooseFolder::tighten);
+    if (!scratch) {
+        logLine("[Tulvo] recording recovery failed: ", scratch.error().description());
+        return Recovery::kept;
+    }
+    auto whole = media.remuxToMP4(movie, uniqueFilePath(*scratch, QStringLiteral("mp4")));
     if (!whole) {
         logLine("[Tulvo] recording recovery failed: ", whole.error().description());
         return whole.error().kind == RecordingError::Kind::writerSetupFailed ? Recovery::unreadable
@@ -281,6 +309,8 @@ RecoveredRecordings recoverInterrupted(const QString& workingFolder, const Recor
                 workingFolder + QStringLiteral(": ") + checked.error().description());
         return found;
     }
+    // What a run that ended while recovering left of its own.
+    clearScratch(workingFolder);
     const QDir folder(workingFolder);
     const QFileInfoList movies =
         folder.entryInfoList({QStringLiteral("*.mov")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
@@ -320,6 +350,7 @@ RecoveredRecordings recoverInterrupted(const QString& workingFolder, const Recor
         if (note.ownerId() == ::getuid() && !QFileInfo(movie).isSymLink() && !QFileInfo::exists(movie))
             QFile::remove(note.filePath());
     }
+    clearScratch(workingFolder);
     return found;
 }
 

@@ -29,6 +29,7 @@
 #include "fakes/SmallFileSystem.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -131,6 +132,7 @@ public:
     exportAnimatedImage(const QString& movie, const QString& destination,
                         const GIFExporter::Settings& settings, const GIFExporter::Progress& progress) override
     {
+        if (onExport) onExport(movie);
         if (failExport)
             return std::unexpected(GIFExporter::Failure{GIFExporter::ExportError::unreadableMovie, {}});
         return real.exportAnimatedImage(movie, destination, settings, progress);
@@ -138,6 +140,8 @@ public:
 
     PipelineRecordingMedia real;
     bool failExport = false;
+    // Called with the movie each GIF is made of, before it is made.
+    std::function<void(const QString&)> onExport;
 };
 
 } // namespace recording_controller_test
@@ -1016,6 +1020,52 @@ TEST_F(RecordingControllerTest, RecordingsCutOffByACrashComeBackInTheirFormatAnd
                   {QStringLiteral("record.toast.recovered"), RecordingController::kKeptToastSeconds}}));
     ASSERT_EQ(workspace.shown.size(), 1u);
     EXPECT_EQ(workspace.shown[0].size(), 3u);
+}
+
+// The program ends while it recovers a GIF recording (killed between making the cut movie whole and
+// making its GIF): the next start leaves nothing of that run's work in the working folder, and
+// delivers the recording once.
+TEST_F(RecordingControllerTest, WhatARunThatEndedWhileRecoveringAGIFLeftIsClearedAtTheNextStart)
+{
+    ASSERT_TRUE(makePrivateFolder(workingFolder()));
+    const QString movie = QDir(workingFolder()).filePath(QStringLiteral("GIF.mov"));
+    writeFile(movie, cutMovie());
+    ASSERT_TRUE(RecordingDelivery::writeDeliveryNote(movie, {RecordingFormat::gif, {}}));
+    const auto everything = [this] {
+        std::map<QString, QByteArray> files;
+        QDirIterator all(workingFolder(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+        while (all.hasNext()) {
+            QFile file(all.next());
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+            files[file.fileName()] = file.readAll();
+        }
+        return files;
+    };
+    // The working folder as a kill while the GIF is being made leaves it.
+    std::map<QString, QByteArray> atTheKill;
+    media.onExport = [&](const QString&) { atTheKill = everything(); };
+    controller->recoverInterruptedRecordings(*openHistory().sink);
+    settle();
+    media.onExport = {};
+    ASSERT_EQ(savedFiles().size(), 1);
+    ASSERT_TRUE(atTheKill.contains(movie));
+    ASSERT_GT(atTheKill.size(), 2u) << "the movie, its note and the copy the GIF is made of";
+    for (const auto& [path, bytes] : atTheKill) {
+        ASSERT_TRUE(makePrivateFolder(QFileInfo(path).path()));
+        writeFile(path, bytes);
+    }
+
+    controller->recoverInterruptedRecordings(*history->sink);
+    settle();
+
+    EXPECT_EQ(savedFiles().filter(QStringLiteral(".gif")).size(), 2) << "the recording once more";
+    QStringList left;
+    QDirIterator all(workingFolder(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                     QDirIterator::Subdirectories);
+    while (all.hasNext())
+        left.append(all.next());
+    EXPECT_TRUE(left.isEmpty()) << left.join(u", ").toStdString();
 }
 
 // The chosen save folder cannot take the recovered recording (read-only): the default folder does,
