@@ -1069,7 +1069,7 @@ TEST_F(RecordingControllerTest, WhatARunThatEndedWhileRecoveringAGIFLeftIsCleare
 }
 
 // The chosen save folder cannot take the recovered recording (read-only): the default folder does,
-// and the toast says where it went.
+// and the toasts say where it went, a GIF that could not be made as well.
 TEST_F(RecordingControllerTest, ARecoveredRecordingTheChosenFolderRefusesIsToldWhereItWent)
 {
     testing::SmallFileSystem chosen(256);
@@ -1077,17 +1077,46 @@ TEST_F(RecordingControllerTest, ARecoveredRecordingTheChosenFolderRefusesIsToldW
     ASSERT_TRUE(chosen.makeReadOnly());
     ASSERT_TRUE(controllerDeps().saveFolder.setFolder(QUrl::fromLocalFile(chosen.path()), *rig.service));
     ASSERT_TRUE(makePrivateFolder(workingFolder()));
-    writeFile(QDir(workingFolder()).filePath(QStringLiteral("CUT.mov")), cutMovie());
+    const QString in = u"|"_qs + saveFolder.path();
+    const struct {
+        const char* name;
+        std::optional<RecordingFormat> noted;
+        bool failExport;
+        std::vector<QString> toasts;
+        std::size_t inHistory;
+    } cases[] = {
+        {"a movie", std::nullopt, false, {u"record.toast.recoveredIn"_qs + in}, 1},
+        {"a GIF that could not be made",
+         RecordingFormat::gif,
+         true,
+         {u"record.toast.recoveredIn"_qs + in, u"record.toast.gifFailedIn"_qs + in},
+         0},
+    };
+    openHistory();
+    const QByteArray cut = cutMovie();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        feedback.toasts.clear();
+        for (const QString& file : savedFiles())
+            ASSERT_TRUE(QFile::remove(QDir(saveFolder.path()).filePath(file)));
+        const std::size_t before = filesInHistory().size();
+        const QString movie = QDir(workingFolder()).filePath(QStringLiteral("CUT.mov"));
+        writeFile(movie, cut);
+        if (c.noted) {
+            ASSERT_TRUE(RecordingDelivery::writeDeliveryNote(movie, {*c.noted, {}}));
+        }
+        media.failExport = c.failExport;
 
-    controller->recoverInterruptedRecordings(*openHistory().sink);
-    settle();
+        controller->recoverInterruptedRecordings(*history->sink);
+        settle();
 
-    ASSERT_EQ(savedFiles().size(), 1);
-    const QString saved = QDir(saveFolder.path()).filePath(savedFiles()[0]);
-    EXPECT_EQ(filesInHistory(), std::vector<QString>{saved});
-    EXPECT_EQ(feedback.toasts, (std::vector<FakeCaptureFeedback::Toast>{
-                                   {QStringLiteral("record.toast.recoveredIn|") + QFileInfo(saved).path(),
-                                    RecordingController::kKeptToastSeconds}}));
+        ASSERT_EQ(savedFiles().size(), 1);
+        EXPECT_EQ(filesInHistory().size(), before + c.inHistory);
+        std::vector<FakeCaptureFeedback::Toast> toasts;
+        for (const QString& text : c.toasts)
+            toasts.push_back({text, RecordingController::kKeptToastSeconds});
+        EXPECT_EQ(feedback.toasts, toasts);
+    }
 }
 
 } // namespace tulvo
