@@ -7,10 +7,10 @@
 //
 // And the size of what it writes beside FFmpeg's two-pass GIF (palettegen, then paletteuse) of the
 // same recorded movie at the same frame rate, in the same run: a block moving over a still ramp and
-// over a desktop of flat colours, and lines of text scrolling up. Goal: at most 1.5 times FFmpeg's
-// bytes (ratio). Beside it, FFmpeg's recipe for screen recordings (a palette of what changes, only
-// the changed rectangle written: ffmpeg_rect_bytes, ratio_rect). FFmpeg's figures are left out where
-// no ffmpeg program is installed.
+// over a desktop of flat colours (also with a window that flashes red, green and blue), and lines
+// of text scrolling up. Goal: at most 1.5 times FFmpeg's bytes (ratio). Beside it, FFmpeg's recipe
+// for screen recordings (a palette of what changes, only the changed rectangle written:
+// ffmpeg_rect_bytes, ratio_rect). FFmpeg's figures are left out where no ffmpeg program is installed.
 
 #include "../tests/gifexport/GifExportTestMovie.h"
 #include "gifexport/GIFExporter.h"
@@ -181,6 +181,23 @@ void BM_GifSizeOfAFlatDesktop(benchmark::State& state)
     exportedSize(state, {.width = 640, .height = 480, .frames = 100, .fps = 10, .pixelOf = flatDesktopPixel});
 }
 BENCHMARK(BM_GifSizeOfAFlatDesktop)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The flat desktop with its first window red, green and blue for a second each, after 0.6 s of its
+// own colours: the palette keeps each of the three.
+uint32_t flashingWindowPixel(int frame, int x, int y)
+{
+    constexpr uint32_t flashes[] = {0xE01010, 0x10D020, 0x1020E0};
+    const int flash = (frame - 6) / 10;
+    if (frame >= 6 && flash < 3 && x >= 60 && x < 330 && y >= 84 && y < 280) return flashes[flash];
+    return flatDesktopPixel(frame, x, y);
+}
+
+void BM_GifSizeOfAFlashingWindow(benchmark::State& state)
+{
+    exportedSize(state,
+                 {.width = 640, .height = 480, .frames = 60, .fps = 10, .pixelOf = flashingWindowPixel});
+}
+BENCHMARK(BM_GifSizeOfAFlashingWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_GifSizeOfScrollingText(benchmark::State& state)
 {

@@ -238,7 +238,9 @@ CapturedClip ClipboardCaptureSink::fileClip(const SecurityScopedFileAccess& acce
 
     clip.representations = {Representation{UTI::fileURL, url.toEncoded()}};
     clip.plainText = path;
-    clip.preview = PasteboardReader::preview(ClipKind::fileURL, path, clip.representations, std::nullopt);
+    // A capture's file goes by its name: in a one-line title its folders would hide it.
+    clip.preview =
+        PasteboardReader::preview(ClipKind::fileURL, std::nullopt, clip.representations, std::nullopt);
     clip.contentHash = ContentHash::fileURLs({path});
     clip.totalBytes = clip.representations.front().byteSize();
     clip.capturedAt = now;

@@ -35,6 +35,8 @@ namespace tulvo::GIFExporter {
 
 namespace {
 
+// Broken frames in a row the decoder may pass over before the movie counts as unreadable.
+constexpr int maxUndecodableFrames = 8;
 // A decoded frame is frame p when it lies this close to the wanted time, or later.
 constexpr double matchToleranceSeconds = 0.0005;
 // Pixels sampled from each palette frame, and frames' own palettes.
@@ -129,8 +131,14 @@ public:
         for (;;) {
             av_frame_unref(m_frame.get());
             const int received = avcodec_receive_frame(m_codec.get(), m_frame.get());
-            if (received == 0) return m_frame.get();
+            if (received == 0) {
+                m_undecodable = 0;
+                return m_frame.get();
+            }
             if (received == AVERROR_EOF) return nullptr;
+            // A frame whose data is broken (the last one of a movie cut off mid-write) is passed
+            // over; a decoder that gives nothing else fails the read.
+            if (received == AVERROR_INVALIDDATA && ++m_undecodable <= maxUndecodableFrames) continue;
             if (received != AVERROR(EAGAIN)) {
                 m_failed = true;
                 return nullptr;
@@ -172,9 +180,10 @@ public:
         return static_cast<double>(pts) * av_q2d(m_stream->time_base);
     }
 
-    // `frame` as packed BGRA scaled to fit `maxWidth` wide (and, when given, `maxHeight` high).
+    // `frame` as packed BGRA scaled to fit `maxWidth` wide (and, when given, `maxHeight` high), with
+    // the scaler's `algorithm` (SWS_POINT: each pixel one of the frame's own, no blend of them).
     std::optional<ScaledFrame> scaled(const AVFrame* frame, double maxWidth,
-                                      std::optional<double> maxHeight = {})
+                                      std::optional<double> maxHeight = {}, int algorithm = SWS_BICUBIC)
     {
         if (frame->width <= 0 || frame->height <= 0 || !frame->data[0]) return std::nullopt;
         Size size = scaledSize(frame->width, frame->height, maxWidth);
@@ -184,7 +193,7 @@ public:
         }
         m_scale.reset(sws_getCachedContext(m_scale.release(), frame->width, frame->height,
                                            static_cast<AVPixelFormat>(frame->format), size.width, size.height,
-                                           AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr));
+                                           AV_PIX_FMT_BGRA, algorithm, nullptr, nullptr, nullptr));
         if (!m_scale) return std::nullopt;
         // The colours as the movie's tags say (a recording is BT.709); an untagged movie reads as
         // BT.601 with the video range, as players read it. Pictures in RGB have nothing to convert.
@@ -217,33 +226,93 @@ private:
     ffmpeg::ScalerPtr m_scale;
     bool m_drained = false;
     bool m_failed = false;
+    // Broken frames passed over since the last good one.
+    int m_undecodable = 0;
 };
 
-// One global palette from up to five of the kept frames, each fitted into maxWidth × maxWidth; none
-// when no frame could be had.
+// The colours of the kept frames between the palette frames, each point-sampled into a thumbnail this
+// many pixels wide and high: enough to catch what fills a frame, cheap to make.
+constexpr double changeThumbnailSide = 32;
+// A thumbnail's pixel this close (each channel) to the same pixel of the frame before shows nothing new.
+constexpr int changeTolerance = 8;
+// Samples taken from the changed pixels of the thumbnails; beyond twice as many, every other one is let go
+// and later frames are sampled half as densely, so a long recording keeps a bounded number.
+constexpr std::size_t changedSampleBudget = 60000;
+
+// The pixels of `frame` (taken every `stride`-th of them) that differ from the same pixel of
+// `previous` by more than changeTolerance in a channel, packed 0x00RRGGBB: what the frame shows that
+// the one before did not. Every pixel without a previous thumbnail of the same size.
+void appendChangedSamples(const ScaledFrame& frame, const std::optional<ScaledFrame>& previous,
+                          std::size_t stride, std::vector<uint32_t>& samples)
+{
+    const bool comparable = previous && previous->width == frame.width && previous->height == frame.height;
+    for (std::size_t i = 0; i + 3 < frame.pixels.size(); i += 4 * stride) {
+        if (comparable) {
+            bool changed = false;
+            for (std::size_t c = 0; c < 3; ++c)
+                changed = changed ||
+                          std::abs(int(frame.pixels[i + c]) - int(previous->pixels[i + c])) > changeTolerance;
+            if (!changed) continue;
+        }
+        samples.push_back(uint32_t(frame.pixels[i + 2]) << 16 | uint32_t(frame.pixels[i + 1]) << 8 |
+                          frame.pixels[i]);
+    }
+}
+
+// One global palette: the pixels of up to five of the kept frames, each fitted into maxWidth ×
+// maxWidth, and what changed in a thumbnail of every other kept frame since the frame before, so that a
+// colour that fills the picture for a moment between those five is in it too (the median cut splits the
+// widest box first: a few samples of a colour give it its entry). None when no frame could be had.
 std::shared_ptr<const GIFColorQuantizer> buildQuantizer(const QString& movie,
                                                         const std::vector<double>& keptTimes, double maxWidth)
 {
     auto input = MovieInput::open(movie);
     if (!input || !(*input)->openDecoder()) return nullptr;
+    const std::vector<std::size_t> paletteFrames = paletteSamplePositions(keptTimes.size());
     std::vector<uint32_t> samples;
-    for (const std::size_t position : paletteSamplePositions(keptTimes.size())) {
+    std::vector<uint32_t> changed;
+    std::size_t stride = 1;
+    std::optional<ScaledFrame> lastThumbnail;
+    std::size_t nextPaletteFrame = 0;
+    std::size_t position = 0;
+    while (position < keptTimes.size()) {
+        const AVFrame* frame = (*input)->nextFrame();
+        if (!frame) break;
+        const double t = (*input)->seconds(frame);
         const double wanted = keptTimes[position];
-        if (!(*input)->seekBefore(wanted)) continue;
-        // The first frame at or after the wanted time, or the last one there is.
-        std::optional<ScaledFrame> chosen;
-        while (const AVFrame* frame = (*input)->nextFrame()) {
-            const double t = (*input)->seconds(frame);
-            const bool reached = std::abs(t - wanted) < matchToleranceSeconds || t > wanted;
-            if (reached || !chosen) chosen = (*input)->scaled(frame, maxWidth, maxWidth);
-            if (reached) break;
+        if (!(std::abs(t - wanted) < matchToleranceSeconds || t > wanted)) continue;
+        // A frame later than several kept times stands for each of them.
+        while (position < keptTimes.size() &&
+               (std::abs(t - keptTimes[position]) < matchToleranceSeconds || t > keptTimes[position]))
+            ++position;
+        bool sampledWhole = false;
+        while (nextPaletteFrame < paletteFrames.size() && paletteFrames[nextPaletteFrame] < position) {
+            ++nextPaletteFrame;
+            sampledWhole = true;
         }
-        if (!chosen) continue;
-        const auto image = GIFColorQuantizer::image(chosen->pixels, chosen->width, chosen->height);
-        if (!image) continue;
-        const auto frameSamples = GIFColorQuantizer::samplePixels(*image, paletteSampleBudget);
-        samples.insert(samples.end(), frameSamples.begin(), frameSamples.end());
+        if (sampledWhole) {
+            const auto chosen = (*input)->scaled(frame, maxWidth, maxWidth);
+            if (!chosen) continue;
+            const auto image = GIFColorQuantizer::image(chosen->pixels, chosen->width, chosen->height);
+            if (!image) continue;
+            const auto frameSamples = GIFColorQuantizer::samplePixels(*image, paletteSampleBudget);
+            samples.insert(samples.end(), frameSamples.begin(), frameSamples.end());
+        }
+        // Point-sampled: the thumbnail's colours are the frame's own, never blends of its edges that
+        // would take palette entries from the colours shown.
+        auto thumbnail = (*input)->scaled(frame, changeThumbnailSide, changeThumbnailSide, SWS_POINT);
+        if (!thumbnail) continue;
+        if (!sampledWhole) appendChangedSamples(*thumbnail, lastThumbnail, stride, changed);
+        lastThumbnail = std::move(thumbnail);
+        if (changed.size() > 2 * changedSampleBudget) {
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < changed.size(); i += 2)
+                changed[kept++] = changed[i];
+            changed.resize(kept);
+            stride *= 2;
+        }
     }
+    samples.insert(samples.end(), changed.begin(), changed.end());
     if (samples.empty()) return nullptr;
     auto quantizer = std::make_shared<const GIFColorQuantizer>(MedianCut::palette(samples, paletteColors));
     if (quantizer->palette().empty()) return nullptr;
@@ -320,7 +389,8 @@ public:
             m_width = frame.width;
             m_height = frame.height;
             m_shown = frame.source;
-            return m_writer.addFrame(frame.indices, frame.width, frame.height, delaySeconds, frame.localPalette);
+            return m_writer.addFrame(frame.indices, frame.width, frame.height, delaySeconds,
+                                     frame.localPalette);
         }
         if (frame.width != m_width || frame.height != m_height) return false;
         if (frame.localPalette.empty() && !m_quantizer) return false;
@@ -354,8 +424,8 @@ private:
                 top = std::min(top, y);
                 bottom = std::max(bottom, y);
             }
-        const std::size_t tableSize = frame.localPalette.empty() ? m_quantizer->palette().size() + 1
-                                                                 : frame.localPalette.size() + 1;
+        const std::size_t tableSize =
+            frame.localPalette.empty() ? m_quantizer->palette().size() + 1 : frame.localPalette.size() + 1;
         const auto transparent = static_cast<uint8_t>(tableSize - 1);
         std::vector<uint32_t> local = frame.localPalette;
         if (!local.empty()) local.push_back(0);
@@ -603,7 +673,11 @@ std::expected<void, Failure> encode(const QString& movie, const std::vector<doub
             return failed(ExportError::encodeFailed);
         }
     }
-    if (written < count || !sink->finish()) return failed(ExportError::encodeFailed);
+    // A stream that ends before the frames its packets promised (the last packet of a movie cut off
+    // mid-write does not decode) ends the image there; a read error or a stream of no frame fails it.
+    const bool endedEarly = written < count;
+    if (written == 0 || (endedEarly && input.failedReading()) || !sink->finish())
+        return failed(ExportError::encodeFailed);
     sink.reset();
     if (!file->commit()) return failed(ExportError::encodeFailed);
     return {};

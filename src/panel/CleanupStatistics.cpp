@@ -1,6 +1,7 @@
 #include "panel/CleanupStatistics.h"
 
 #include "core/ClipStore.h"
+#include "core/RecordingClipTitle.h"
 #include "panel/HistoryList.h"
 #include "panel/OffMainThread.h"
 
@@ -71,14 +72,18 @@ std::optional<CategoryRule> CleanupStatistics::cleanupRule(const FilterCategory&
 
 QString CleanupStatistics::largeClipTitle(const ClipItem& clip, const Localizer* texts)
 {
-    QString title = oneLine(clip.customTitle ? *clip.customTitle : clip.preview);
-    if (title.isEmpty()) title = QStringLiteral("\u2014");
     const bool titled = clip.customTitle && !clip.customTitle->isEmpty();
+    // A recording goes by its movie's name, as in the panel's list.
+    const bool recording = !titled && clip.subkind == ClipSubkind::recording;
+    QString title = oneLine(clip.customTitle ? *clip.customTitle
+                            : recording      ? RecordingClipTitle::fileName(clip.preview)
+                                             : clip.preview);
+    if (title.isEmpty()) title = QStringLiteral("\u2014");
     if (titled) return title;
     if (clip.subkind == ClipSubkind::screenshot)
         return panelText(texts, QStringLiteral("clip.prefix.screenshot")) + QLatin1Char(' ') + title;
-    if (clip.subkind == ClipSubkind::recording)
-        return panelText(texts, QStringLiteral("clip.prefix.recording")) + QLatin1Char(' ') + title;
+    if (recording)
+        return RecordingClipTitle::title(title, panelText(texts, QStringLiteral("clip.prefix.recording")));
     return title;
 }
 

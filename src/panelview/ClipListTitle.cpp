@@ -1,10 +1,9 @@
 #include "panelview/ClipListTitle.h"
 
+#include "core/RecordingClipTitle.h"
 #include "core/TitleHeuristic.h"
 #include "localization/LocalizedByteCount.h"
 #include "localization/Localizer.h"
-
-#include <QFileInfo>
 
 namespace tulvo::ClipListTitle {
 
@@ -14,13 +13,13 @@ QString title(const ClipItem& item, const Localizer& texts)
     if (item.customTitle && !item.customTitle->isEmpty()) return TitleHeuristic::title(*item.customTitle);
 
     QString base = TitleHeuristic::title(item.preview);
-    if (item.kind == ClipKind::image) base += QStringLiteral(" \u00B7 ") + localizedByteCount(texts, item.byteSize);
+    if (item.kind == ClipKind::image)
+        base += QStringLiteral(" \u00B7 ") + localizedByteCount(texts, item.byteSize);
     switch (item.subkind) {
     case ClipSubkind::screenshot: return texts.text(QStringLiteral("clip.prefix.screenshot")) + u' ' + base;
     case ClipSubkind::recording:
-        // The preview is the movie's path: the folders would hide its name.
-        return texts.text(QStringLiteral("clip.prefix.recording")) + u' ' +
-               TitleHeuristic::title(QFileInfo(item.preview).fileName());
+        return RecordingClipTitle::title(TitleHeuristic::title(RecordingClipTitle::fileName(item.preview)),
+                                         texts.text(QStringLiteral("clip.prefix.recording")));
     default: return base;
     }
 }

@@ -130,6 +130,8 @@ public:
     // After a start: the movie's picture size when it is smaller than the frames (a display larger
     // than RecordingGeometry::kLargestMoviePixels), none when it is the frames' own.
     std::optional<QSize> reducedPixels() const { return m_reducedPixels; }
+    // After a start: the movie being written, in the private folder under the root.
+    const QString& moviePath() const { return m_moviePath; }
     // While recording: the lower rate the frames are read at now, because the machine did not
     // keep up with the setting's (see FrameRateController), none at the setting's.
     std::optional<int> reducedFrameRate() const

@@ -184,8 +184,14 @@ void RecordingController::startEngine(const RecordingTarget& target)
         m_reducedFrameRate = reducedFrameRate;
         didStartEngine(session, target, result);
     });
-    m_control.async([engine, target, started, mainQueue = m_deps.mainQueue] {
+    // What the recording is to become goes beside its movie, for a start after a crash to deliver it so.
+    const RecordingDeliveryNote note{m_format, deliveryRequest().gifSettings};
+    m_control.async([engine, target, started, note, mainQueue = m_deps.mainQueue] {
         auto result = engine->start(target);
+        if (result && !engine->moviePath().isEmpty() &&
+            !RecordingDelivery::writeDeliveryNote(engine->moviePath(), note))
+            TulvoLog::plain(QStringLiteral("[Tulvo] recording delivery note not written beside ") +
+                            engine->moviePath());
         const std::optional<QSize> reduced = result ? engine->reducedPixels() : std::nullopt;
         const std::optional<int> reducedFrameRate = result ? engine->reducedFrameRate() : std::nullopt;
         mainQueue->async([started, result, reduced, reducedFrameRate]() mutable {

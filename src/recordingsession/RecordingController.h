@@ -60,6 +60,7 @@ namespace tulvo {
 class BackgroundExecutor;
 class CaptureCountdown;
 class CaptureFeedback;
+class CaptureOutputSink;
 class DisplayCapturing;
 class FileWorkspace;
 class Localizer;
@@ -163,11 +164,13 @@ public:
     double currentElapsed() const;
 
     // Movies left in the working folder by a run of the program that ended mid-recording (killed,
-    // crashed, the power gone) are delivered into the save folder as MP4s, as far as they can be
-    // read (every fragment written before the end), and the user is told and shown them; one that
-    // cannot be read is removed, saying so; one no folder takes stays, saying where. Call once, at
-    // the start, before any recording. The file work runs on the executor.
-    void recoverInterruptedRecordings();
+    // crashed, the power gone) are delivered into the save folder as far as they can be read (every
+    // fragment written before the end), as MP4s or GIFs as each recording was started, handed to
+    // `history` as a stopped recording's file is, and the user is told (and where, when the default
+    // folder took them in place of the chosen one) and shown them; one that cannot be read is
+    // removed, saying so; one no folder takes stays, saying where. Call once, at the start, before
+    // any recording; `history` must outlive the controller. The file work runs on the executor.
+    void recoverInterruptedRecordings(CaptureOutputSink& history);
 
 private:
     // ---- Session entry and steps (RecordingController.cpp)
@@ -214,12 +217,22 @@ private:
                     const std::optional<RecordingError>& cutShort, const DeliveryRequest& request,
                     const std::optional<QByteArray>& openedBookmark);
     // Hands one delivered file on: to the session, the saved toast with the duration, the file manager.
-    // A movie cut short says why.
-    void finalizeDelivery(const QString& file, double duration, bool mixFailed,
+    // A movie cut short says why; one the default folder took in place of the chosen one says where.
+    void finalizeDelivery(const RecordingDeliveryOutcome& outcome, double duration,
                           const std::optional<RecordingError>& cutShort);
-    static QString savedToastKey(bool mixFailed, const std::optional<RecordingError>& cutShort);
+    // A toast that says a recording was saved, as it stands and as it says the folder it went to.
+    struct SavedToastKeys {
+        QString plain;
+        QString inFolder;
+    };
+    static SavedToastKeys savedToastKeys(bool mixFailed, const std::optional<RecordingError>& cutShort);
+    // Says a recording was saved, stopped or recovered alike: where, for `seconds` or long enough to
+    // read a path, when the default folder took it (`defaultFolder`) in place of the chosen one;
+    // `suffix` after the text.
+    void showSavedToast(const SavedToastKeys& keys, const std::optional<QString>& defaultFolder,
+                        const QString& suffix, double seconds);
     void revealFile(const QString& file);
-    void didRecover(const RecoveredRecordings& found);
+    void didRecover(const RecoveredRecordings& found, CaptureOutputSink& history);
 
     // ---- Chrome coordination and target following (RecordingControllerChrome.cpp,
     //      RecordingControllerFollowing.cpp)

@@ -2,6 +2,7 @@
 
 #include "capture/CaptureFeedback.h"
 #include "capture/CaptureFileSettings.h"
+#include "capture/CaptureOutputSink.h"
 #include "core/BackgroundExecutor.h"
 #include "core/MainQueue.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -37,7 +39,8 @@ RecordingController::DeliveryRequest RecordingController::deliveryRequest() cons
     return request;
 }
 
-RecordingDeliveryJob RecordingController::deliveryJob(const QString& movie, const DeliveryRequest& request) const
+RecordingDeliveryJob RecordingController::deliveryJob(const QString& movie,
+                                                      const DeliveryRequest& request) const
 {
     // The folder choice is read here, on the main thread.
     m_deps.saveFolder.migrateLegacyPathIfNeeded(m_deps.settings);
@@ -76,29 +79,46 @@ void RecordingController::finishBeforeQuitting()
     });
 }
 
-void RecordingController::recoverInterruptedRecordings()
+void RecordingController::recoverInterruptedRecordings(CaptureOutputSink& history)
 {
     if (m_deps.workingFolder.isEmpty()) return;
     RecordingDeliveryJob job = deliveryJob({}, DeliveryRequest{});
-    auto recovered = m_lifetime.bind([this, bookmark = job.bookmark](const RecoveredRecordings& found) {
-        if (found.renewedBookmark && bookmark)
-            CaptureSaveFolder::keepRenewed(*bookmark, *found.renewedBookmark, m_deps.settings);
-        didRecover(found);
-    });
-    m_deps.executor.post([folder = m_deps.workingFolder, job = std::move(job), media = &m_deps.media, recovered,
-                          mainQueue = m_deps.mainQueue] {
+    auto recovered =
+        m_lifetime.bind([this, bookmark = job.bookmark, &history](const RecoveredRecordings& found) {
+            if (found.renewedBookmark && bookmark)
+                CaptureSaveFolder::keepRenewed(*bookmark, *found.renewedBookmark, m_deps.settings);
+            didRecover(found, history);
+        });
+    m_deps.executor.post([folder = m_deps.workingFolder, job = std::move(job), media = &m_deps.media,
+                          recovered, mainQueue = m_deps.mainQueue] {
         RecoveredRecordings found = RecordingDelivery::recoverInterrupted(folder, job, *media);
         mainQueue->async([recovered, found = std::move(found)]() mutable { recovered(found); });
     });
 }
 
-void RecordingController::didRecover(const RecoveredRecordings& found)
+void RecordingController::didRecover(const RecoveredRecordings& found, CaptureOutputSink& history)
 {
     if (!found.saved.empty()) {
-        m_deps.feedback.showToast(m_deps.texts.string(QStringLiteral("record.toast.recovered")),
-                                  kKeptToastSeconds);
+        // Into the history like a stopped recording's file; a movie kept after a failed GIF is not.
+        for (const RecoveredRecordings::Saved& saved : found.saved)
+            if (saved.handOn) history.deliver(QUrl::fromLocalFile(saved.file));
+        // Where the default folder took one, if it did.
+        const auto defaultFolder = [&found](auto&& which) -> std::optional<QString> {
+            const auto saved =
+                std::ranges::find_if(found.saved, [&which](const RecoveredRecordings::Saved& one) {
+                    return one.defaultFolder && which(one);
+                });
+            return saved == found.saved.end() ? std::nullopt : saved->defaultFolder;
+        };
+        showSavedToast({QStringLiteral("record.toast.recovered"), QStringLiteral("record.toast.recoveredIn")},
+                       defaultFolder([](const auto&) { return true; }), {}, kKeptToastSeconds);
+        if (std::ranges::any_of(found.saved, [](const auto& saved) { return !saved.handOn; }))
+            showSavedToast(
+                {QStringLiteral("record.toast.gifFailed"), QStringLiteral("record.toast.gifFailedIn")},
+                defaultFolder([](const auto& saved) { return !saved.handOn; }), {}, kKeptToastSeconds);
         std::vector<QUrl> files;
-        for (const QString& file : found.saved) files.push_back(QUrl::fromLocalFile(file));
+        for (const RecoveredRecordings::Saved& saved : found.saved)
+            files.push_back(QUrl::fromLocalFile(saved.file));
         m_deps.workspace.showItemsInFileManager(files);
     }
     if (found.removed > 0)
@@ -171,7 +191,7 @@ void RecordingController::didDeliver(const RecordingDeliveryOutcome& outcome, do
 
     switch (outcome.result) {
     case RecordingDeliveryOutcome::Result::delivered:
-        finalizeDelivery(outcome.file, duration, outcome.mixFailed, cutShort);
+        finalizeDelivery(outcome, duration, cutShort);
         if (request.format == RecordingFormat::gif)
             m_deps.diagnostics.write(QStringLiteral("gifPin animated delivered: ") +
                                      QFileInfo(outcome.file).fileName() + QStringLiteral(" onDelivered=") +
@@ -181,8 +201,8 @@ void RecordingController::didDeliver(const RecordingDeliveryOutcome& outcome, do
         break;
     case RecordingDeliveryOutcome::Result::keptMovieAfterFailedGIF:
         m_deps.feedback.beep();
-        m_deps.feedback.showToast(m_deps.texts.string(QStringLiteral("record.toast.gifFailed")),
-                                  kToastSeconds);
+        showSavedToast({QStringLiteral("record.toast.gifFailed"), QStringLiteral("record.toast.gifFailedIn")},
+                       outcome.defaultFolder, {}, kToastSeconds);
         revealFile(outcome.file);
         break;
     case RecordingDeliveryOutcome::Result::failed:
@@ -192,9 +212,9 @@ void RecordingController::didDeliver(const RecordingDeliveryOutcome& outcome, do
                                       kToastSeconds);
         } else {
             // Not saved, not lost: the user is told where the movie is, and shown it.
-            m_deps.feedback.showToast(m_deps.texts.text(QStringLiteral("record.toast.keptAt"),
-                                                        QFileInfo(outcome.file).path()),
-                                      kKeptToastSeconds);
+            m_deps.feedback.showToast(
+                m_deps.texts.text(QStringLiteral("record.toast.keptAt"), QFileInfo(outcome.file).path()),
+                kKeptToastSeconds);
             revealFile(outcome.file);
         }
         endSession(false);
@@ -203,23 +223,41 @@ void RecordingController::didDeliver(const RecordingDeliveryOutcome& outcome, do
     endSession(true);
 }
 
-QString RecordingController::savedToastKey(bool mixFailed, const std::optional<RecordingError>& cutShort)
+RecordingController::SavedToastKeys
+RecordingController::savedToastKeys(bool mixFailed, const std::optional<RecordingError>& cutShort)
 {
     if (cutShort)
-        return cutShort->kind == RecordingError::Kind::diskFull ? QStringLiteral("record.toast.savedDiskFull")
-                                                                : QStringLiteral("record.toast.savedWriteFailed");
-    return mixFailed ? QStringLiteral("record.toast.savedUnmixed") : QStringLiteral("record.toast.saved");
+        return cutShort->kind == RecordingError::Kind::diskFull
+                   ? SavedToastKeys{QStringLiteral("record.toast.savedDiskFull"),
+                                    QStringLiteral("record.toast.savedDiskFullIn")}
+                   : SavedToastKeys{QStringLiteral("record.toast.savedWriteFailed"),
+                                    QStringLiteral("record.toast.savedWriteFailedIn")};
+    return mixFailed
+               ? SavedToastKeys{QStringLiteral("record.toast.savedUnmixed"),
+                                QStringLiteral("record.toast.savedUnmixedIn")}
+               : SavedToastKeys{QStringLiteral("record.toast.saved"), QStringLiteral("record.toast.savedIn")};
 }
 
-void RecordingController::finalizeDelivery(const QString& file, double duration, bool mixFailed,
+void RecordingController::showSavedToast(const SavedToastKeys& keys,
+                                         const std::optional<QString>& defaultFolder, const QString& suffix,
+                                         double seconds)
+{
+    // The user chose another folder: without the path they would look for the file there.
+    if (defaultFolder)
+        m_deps.feedback.showToast(m_deps.texts.text(keys.inFolder, *defaultFolder) + suffix,
+                                  std::max(seconds, kKeptToastSeconds));
+    else
+        m_deps.feedback.showToast(m_deps.texts.string(keys.plain) + suffix, seconds);
+}
+
+void RecordingController::finalizeDelivery(const RecordingDeliveryOutcome& outcome, double duration,
                                            const std::optional<RecordingError>& cutShort)
 {
-    if (m_capture) m_capture->deliverFile(QUrl::fromLocalFile(file));
-    const QString saved = m_deps.texts.string(savedToastKey(mixFailed, cutShort));
-    m_deps.feedback.showToast(saved + QString::fromUtf16(kToastSeparator) +
-                                  RecordingDestination::durationString(duration),
-                              kToastSeconds);
-    revealFile(file);
+    if (m_capture) m_capture->deliverFile(QUrl::fromLocalFile(outcome.file));
+    showSavedToast(savedToastKeys(outcome.mixFailed, cutShort), outcome.defaultFolder,
+                   QString::fromUtf16(kToastSeparator) + RecordingDestination::durationString(duration),
+                   kToastSeconds);
+    revealFile(outcome.file);
 }
 
 void RecordingController::revealFile(const QString& file)

@@ -63,14 +63,38 @@ struct RecordingDeliveryOutcome {
     bool mixFailed = false;
     // The save folder's renewed bookmark, for the main thread to keep.
     std::optional<QByteArray> renewedBookmark;
+    // The chosen save folder did not take the file (full, read-only, gone): the default folder did,
+    // this one.
+    std::optional<QString> defaultFolder;
 
     bool operator==(const RecordingDeliveryOutcome&) const = default;
 };
 
+// What a recording is to be delivered as, written beside its temporary movie when the recording
+// starts (RecordingDelivery::writeDeliveryNote), so that a run that ends mid-recording leaves it
+// for the next start.
+struct RecordingDeliveryNote {
+    RecordingFormat format = RecordingFormat::mp4;
+    GIFExporter::Settings gifSettings;
+
+    bool operator==(const RecordingDeliveryNote&) const = default;
+};
+
 // What became of the movies a run that ended mid-recording left behind.
 struct RecoveredRecordings {
-    // Delivered into the save folder (or the default folder) as MP4s.
-    std::vector<QString> saved;
+    struct Saved {
+        QString file;
+        // The recording as it was asked for (MP4 or GIF, or the movie kept after a failed remux),
+        // to be handed on as a stopped recording is. False: its GIF could not be made and the movie
+        // was kept as ".mov" instead.
+        bool handOn = true;
+        // The chosen save folder refused it and the default folder took it: its path.
+        std::optional<QString> defaultFolder;
+
+        bool operator==(const Saved&) const = default;
+    };
+    // Delivered into the save folder (or the default folder) in the format chosen when they started.
+    std::vector<Saved> saved;
     // Movies with nothing readable in them (cut off before their first fragment), removed.
     int removed = 0;
     // Readable, but no folder took them: they stay where they are.
@@ -86,10 +110,20 @@ namespace RecordingDelivery {
 RecordingDeliveryOutcome run(const RecordingDeliveryJob& job, RecordingMedia& media);
 
 // Delivers each movie ("*.mov", a regular file of this user) in `workingFolder` as `job` says (its
-// movie and format aside: an MP4 from as much of the movie as can be read); an empty one, the
-// reservation of a start that never wrote, goes without a word.
+// movie, format and GIF settings aside: those of the movie's delivery note, an MP4 without one),
+// from as much of the movie as can be read; an empty one, the reservation of a start that never
+// wrote, goes without a word, and so do notes whose movie is gone and what an earlier recovery cut
+// off mid-way left in its own folder there. A working folder that is not private
+// (checkPrivateFolder) is left as it is.
 RecoveredRecordings recoverInterrupted(const QString& workingFolder, const RecordingDeliveryJob& job,
                                        RecordingMedia& media);
+
+// "<movie>.json", beside the movie.
+QString deliveryNotePath(const QString& movie);
+// Writes the note of `movie` (a new file only this user can read); false when it could not be.
+bool writeDeliveryNote(const QString& movie, const RecordingDeliveryNote& note);
+// The note of `movie`; none when there is none or it cannot be read.
+std::optional<RecordingDeliveryNote> readDeliveryNote(const QString& movie);
 
 // Moves the complete file `from` to `destination`, or the first free numbered name beside it, never
 // replacing a file; copies (under a hidden name, published once complete) when a rename cannot cross

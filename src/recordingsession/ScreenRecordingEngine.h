@@ -57,6 +57,8 @@ public:
     // After a start: the lower frame rate the frames are read at now when the machine does not keep
     // up with the setting's (CaptureEngine::reducedFrameRate), none otherwise.
     virtual std::optional<int> reducedFrameRate() const { return std::nullopt; }
+    // After a start: the temporary movie being written; empty when the engine does not tell.
+    virtual QString moviePath() const { return {}; }
 
 protected:
     ScreenRecordingEngine() = default;
@@ -82,6 +84,7 @@ public:
     void cancel() override;
     std::optional<QSize> reducedPixels() const override { return m_engine.reducedPixels(); }
     std::optional<int> reducedFrameRate() const override { return m_engine.reducedFrameRate(); }
+    QString moviePath() const override { return m_engine.moviePath(); }
 
 private:
     CaptureEngine m_engine;

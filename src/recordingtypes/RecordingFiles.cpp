@@ -103,6 +103,23 @@ std::expected<QString, RecordingError> privateFolder(const QString& base, const 
     return folder;
 }
 
+std::expected<void, RecordingError> checkPrivateFolder(const QString& folder)
+{
+    // Opened without following a link, so that what is checked is the folder itself.
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::unexpected(RecordingError{RecordingError::Kind::writerFailed,
+                                              systemError("The folder is a link or no folder", errno)});
+    struct stat status {};
+    const bool ours = ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid();
+    const bool closed = ours && (status.st_mode & 077) == 0;
+    ::close(fd);
+    if (!ours) return std::unexpected(failure("The folder is not this user's"));
+    if (!closed) return std::unexpected(failure("Others can enter the folder"));
+    return {};
+}
+
 QString temporaryBase()
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");

@@ -24,6 +24,9 @@ enum class LooseFolder { refuse, tighten };
 // take their access away.
 std::expected<QString, RecordingError> privateFolder(const QString& base, const QString& name,
                                                      LooseFolder loose);
+// Nothing when `folder` is a real folder of this user that only this user can enter (not a link to
+// one, whatever it points at); otherwise why not, the folder left as it is.
+std::expected<void, RecordingError> checkPrivateFolder(const QString& folder);
 // Where private temporary folders go: $XDG_RUNTIME_DIR when it names a folder, else the user's cache
 // folder.
 QString temporaryBase();

@@ -383,7 +383,7 @@ void ScreenCaptureModule::start()
             .camera = recording->camera,
             .workingFolder = recording->workingFolder,
         });
-        running->recorder->recoverInterruptedRecordings();
+        running->recorder->recoverInterruptedRecordings(*sink);
     }
     running->coordinator = std::make_unique<CaptureCoordinator>(CaptureCoordinator::Deps{
         .sink = *sink,

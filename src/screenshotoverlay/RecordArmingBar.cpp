@@ -1,6 +1,7 @@
 #include "screenshotoverlay/RecordArmingBar.h"
 
 #include <QColor>
+#include <QEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -8,6 +9,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace tulvo {
 
@@ -17,6 +20,26 @@ namespace {
 constexpr double kShadowOpacity = 0.16;
 constexpr double kShadowBlur = 7;
 constexpr double kShadowOffset = 2;
+
+// Runs `changed` each time the watched bar asks for a new layout (it shows or hides controls, as
+// for another format), before the bar lays itself out.
+class LayoutRequestWatcher final : public QObject {
+public:
+    LayoutRequestWatcher(std::function<void()> changed, QObject* parent)
+        : QObject(parent), m_changed(std::move(changed))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest) m_changed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_changed;
+};
 
 } // namespace
 
@@ -45,6 +68,8 @@ RecordArmingBar::RecordArmingBar(QWidget& view, const QRectF& region, const Make
         inner->addWidget(bar);
         bar->show();
         m_bar = bar;
+        // The container is placed for the bar's size: it follows the bar when that changes.
+        bar->installEventFilter(new LayoutRequestWatcher([this] { layout(); }, container));
     }
     m_container = container;
     container->show();

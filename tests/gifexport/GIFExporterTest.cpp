@@ -2,6 +2,7 @@
 #include "DecodedGIF.h"
 #include "GifExportTestMovie.h"
 #include "fakes/TestMedia.h"
+#include "moviewriter/MovieRemuxer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <array>
 #include <set>
 
 namespace tulvo::testing {
@@ -94,6 +96,79 @@ TEST_F(GIFExporterTest, ThirtyFramesASecondAtTenKeepEveryThirdFrameInOrder)
     for (std::size_t k = 0; k < progress.size(); ++k)
         EXPECT_DOUBLE_EQ(progress[k], (k + 1) / 10.0);
     EXPECT_EQ(folderEntries(), (QStringList{QStringLiteral("movie.mov"), QStringLiteral("out.gif")}));
+}
+
+// A window red, green and blue for a second each, amid a grey recording: the palette is made from a
+// few frames of the whole, and the second of green falls between them. Each colour still reaches the
+// GIF.
+TEST_F(GIFExporterTest, AColourShownForASecondBetweenThePaletteFramesReachesTheGIF)
+{
+    constexpr int fps = 30;
+    constexpr uint32_t grey = 0x808080, red = 0xE01010, green = 0x10D020, blue = 0x1020E0;
+    // Grey for 0.6 s, red, green and blue for a second each, grey until 6 s.
+    const TestMovie movie{.width = 64, .height = 48, .frames = 6 * fps, .fps = fps, .colorOf = [](int i) {
+                              if (i < 18 || i >= 18 + 3 * fps) return grey;
+                              return std::array{red, green, blue}[static_cast<std::size_t>((i - 18) / fps)];
+                          }};
+    ASSERT_TRUE(movie.writeRecorded(path("movie.mov")));
+    ASSERT_TRUE(
+        GIFExporter::exportMovie(path("movie.mov"), path("out.gif"), GIFExporter::Settings{}).has_value());
+
+    const auto decoded = decodeGIFFile(path("out.gif"));
+    ASSERT_EQ(decoded.frames.size(), 60u);
+    // The frame shown in the middle of each second, near its colour in every channel (H.264 moves
+    // a flat colour a little).
+    const auto near = [](QRgb shown, uint32_t wanted) {
+        return std::abs(qRed(shown) - int(wanted >> 16)) <= 24 &&
+               std::abs(qGreen(shown) - int(wanted >> 8 & 0xFF)) <= 24 &&
+               std::abs(qBlue(shown) - int(wanted & 0xFF)) <= 24;
+    };
+    const struct {
+        const char* name;
+        std::size_t frame;
+        uint32_t color;
+    } seconds[] = {{"red", 11, red}, {"green", 21, green}, {"blue", 31, blue}, {"grey", 50, grey}};
+    for (const auto& second : seconds) {
+        const QImage& frame = decoded.frames[second.frame];
+        const QRgb shown = frame.pixel(frame.width() / 2, frame.height() / 2);
+        EXPECT_TRUE(near(shown, second.color))
+            << second.name << ": shown as " << QString::number(shown & 0xFFFFFF, 16).toStdString();
+    }
+}
+
+// A recording cut off mid-write (the program killed) and remuxed as far as it reads ends in a
+// packet that does not decode: the GIF holds every frame before it instead of failing.
+TEST_F(GIFExporterTest, AMovieWhoseLastPacketIsCutOffGivesTheFramesBeforeIt)
+{
+    // Noise, so that every frame is large and the cut falls inside one.
+    const TestMovie movie{
+        .width = 160, .height = 120, .frames = 60, .fps = 30, .pixelOf = [](int i, int x, int y) {
+            const uint32_t noise =
+                (uint32_t(x) * 7919u + uint32_t(y) * 104729u + uint32_t(i) * 1299709u) * 2654435761u;
+            return noise >> 8;
+        }};
+    ASSERT_TRUE(movie.writeRecorded(path("whole.mov")));
+    QFile whole(path("whole.mov"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    // Cuts at a few points in a row: some fall inside a frame's data.
+    for (int percent = 50; percent < 56; ++percent) {
+        SCOPED_TRACE(percent);
+        QFile cut(path("cut.mov"));
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write(bytes.first(bytes.size() * percent / 100));
+        cut.close();
+        QFile::remove(path("cut.mp4"));
+        const auto remuxed = MovieRemuxer::remuxToMP4(path("cut.mov"), path("cut.mp4"));
+        ASSERT_TRUE(remuxed.has_value()) << remuxed.error().description().toStdString();
+
+        const auto exported = GIFExporter::exportMovie(*remuxed, path("cut.gif"), GIFExporter::Settings{});
+        ASSERT_TRUE(exported.has_value()) << exported.error().description().toStdString();
+        const auto decoded = decodeGIFFile(path("cut.gif"));
+        // A third of a second or more of the movie's two, and not all of it.
+        EXPECT_GE(decoded.frames.size(), 3u);
+        EXPECT_LT(decoded.frames.size(), 20u);
+    }
 }
 
 TEST_F(GIFExporterTest, WideFramesAreScaledDownAndNarrowOnesKept)

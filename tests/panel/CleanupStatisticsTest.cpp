@@ -46,11 +46,22 @@ TEST(LargeClipTitleTest, TheTitleIsOneLineWithThePrefixOfItsSubkind)
         {titled(ClipSubkind::screenshot, "", {}), "clip.prefix.screenshot " + dash},
         {titled(ClipSubkind::screenshot, "shot", QString()), "clip.prefix.screenshot " + dash},
         {titled(ClipSubkind::screenshot, "shot", QStringLiteral("Mine")), "Mine"},
-        {titled(ClipSubkind::recording, "Screen\nrecording", {}), "clip.prefix.recording Screen recording"},
+        // A recording goes by its movie's file name, the word for a recording not told twice.
+        {titled(ClipSubkind::recording, "Screen\nrecording", {}), "Screen recording"},
+        {titled(ClipSubkind::recording, "Tulvo Recording 2026-12-31 at 18.20.05.gif", {}),
+         "Tulvo Recording 2026-12-31 at 18.20.05.gif"},
+        {titled(ClipSubkind::recording, "/home/me/Pictures/Tulvo/Tulvo Recording 2026-12-31 at 18.20.05.mp4",
+                {}),
+         "Tulvo Recording 2026-12-31 at 18.20.05.mp4"},
+        {titled(ClipSubkind::recording, "/home/me/Videos/holiday.mp4", {}),
+         "clip.prefix.recording holiday.mp4"},
+        {titled(ClipSubkind::recording, "Recordings.mp4", {}), "clip.prefix.recording Recordings.mp4"},
+        {titled(ClipSubkind::recording, "", {}), "clip.prefix.recording " + dash},
+        {titled(ClipSubkind::recording, "/home/me/Videos/holiday.mp4", QStringLiteral("Holiday")), "Holiday"},
         {titled(ClipSubkind::code, "int x;", {}), "int x;"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CleanupStatistics::largeClipTitle(c.clip, &texts), c.expected)
+        EXPECT_EQ(CleanupStatistics::largeClipTitle(c.clip, &texts).toStdString(), c.expected.toStdString())
             << c.clip.preview.toStdString();
 }
 

@@ -1,4 +1,5 @@
 #include "recordingchrome/RecordingArmedBar.h"
+#include "screenshotoverlay/RecordArmingBar.h"
 
 #include "fakes/FakeCaptureFeedback.h"
 #include "fakes/SettingsRig.h"
@@ -116,6 +117,58 @@ TEST_F(RecordingArmedBarTest, AGIFHasNoSoundControlsAndItsOwnFrameRatesAndTheMov
     // The value the model kept.
     EXPECT_TRUE(bar->systemAudioToggle()->isOn());
     EXPECT_EQ(bar->systemAudioToggle()->shownSymbol(), QStringLiteral("speaker.wave.2.fill"));
+}
+
+// The bar in the overlay's container, armed with GIF remembered: once MP4 is chosen the sound
+// toggles come back, and the container widens with the bar, so every control shows whole (its
+// text not cut, nothing outside the panel).
+TEST_F(RecordingArmedBarTest, ChoosingMP4AfterAGIFWidensTheContainerSoEveryControlShowsWhole)
+{
+    RecordingFormats::savePreferred(RecordingFormat::gif, *settings.service);
+    const auto model = makeModel();
+    QWidget view;
+    view.resize(1600, 1000);
+    view.show();
+    RecordArmingBar armed(view, QRectF(400, 300, 600, 300), [&](QWidget* container) {
+        return new RecordingArmedBar(*model,
+                                     RecordingArmedBarActions{.onStart = [] {},
+                                                              .onCancel = [] {},
+                                                              .onSwitchToScreenshot = [] {},
+                                                              .onCameraMenu = [] {},
+                                                              .onDrag = {},
+                                                              .onDragEnded = {}},
+                                     *texts, &tooltip, false, container);
+    });
+    auto* bar = static_cast<RecordingArmedBar*>(armed.bar());
+    ASSERT_NE(bar, nullptr);
+    QApplication::processEvents();
+    ASSERT_FALSE(bar->micToggle()->isVisible());
+    const int gifWidth = armed.container()->width();
+
+    QTest::mouseClick(bar->formatPicker(), Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_EQ(model->format(), RecordingFormat::mp4);
+    QApplication::processEvents();
+
+    QWidget* container = armed.container();
+    EXPECT_GT(container->width(), gifWidth);
+    const QRect panel = container->rect();
+    std::vector<QWidget*> controls{bar->pinButton(),    bar->switchButton(),      bar->cancelButton(),
+                                   bar->startButton(),  bar->formatPicker(),      bar->frameRatePicker(),
+                                   bar->scalePicker(),  bar->countdownPicker(),   bar->cursorToggle(),
+                                   bar->cameraButton(), bar->systemAudioToggle(), bar->micToggle()};
+    controls.insert(controls.end(), bar->effectToggles().begin(), bar->effectToggles().end());
+    for (QWidget* control : controls) {
+        SCOPED_TRACE(control->metaObject()->className());
+        ASSERT_TRUE(control->isVisible());
+        // Its whole face: as wide as it asks to be, and inside the panel.
+        EXPECT_GE(control->width(), control->sizeHint().width());
+        const QRect shown(control->mapTo(container, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(panel.contains(shown))
+            << "at " << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height()
+            << " in " << panel.width() << "x" << panel.height();
+    }
+    if (const QByteArray png = qgetenv("TULVO_ARMED_BAR_PNG"); !png.isEmpty())
+        container->grab().save(QString::fromLocal8Bit(png));
 }
 
 TEST_F(RecordingArmedBarTest, EveryControlWritesItsOptionThroughTheModel)

@@ -1,14 +1,22 @@
 #include "recordingsession/RecordingController.h"
+#include "capture/ClipboardCaptureSink.h"
+#include "core/UTI.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
 #include "diagnostics/TulvoLog.h"
 #include "moviewriter/FFmpegMovieWriter.h"
+#include "pasteboard/OwnPasteboardLedger.h"
 #include "recordingsession/RecordingMedia.h"
 #include "recordingtypes/RecordingFiles.h"
 #include "settings/SettingsService.h"
+#include "storage/ClipStoreSQLite.h"
+#include "storage/Migrations.h"
+#include "storage/TulvoDatabase.h"
+#include "system/SecurityScopedFileAccess.h"
 
 #include "fakes/FakeCaptureFeedback.h"
 #include "fakes/FakeDisplayCapturer.h"
 #include "fakes/FakeFileWorkspace.h"
+#include "fakes/FakePasteboard.h"
 #include "fakes/FakeRecordingSession.h"
 #include "fakes/FakeRecordingWindows.h"
 #include "fakes/FakeWindowListing.h"
@@ -21,16 +29,30 @@
 #include "fakes/SmallFileSystem.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace tulvo {
+
+namespace gifexport_testing_free {
+
+// The picture size of an image file.
+inline QSize gifSize(const QString& path)
+{
+    return QImageReader(path).size();
+}
+
+} // namespace gifexport_testing_free
 
 namespace recording_controller_test {
 
@@ -73,6 +95,10 @@ public:
         return RecordedMovie{*m_log->moviePath, 65.4, 30, 0, m_log->cutShort};
     }
     void cancel() override { m_log->calls.push_back(QStringLiteral("cancel")); }
+    QString moviePath() const override
+    {
+        return m_log->started ? m_log->moviePath.value_or(QString()) : QString();
+    }
 
 private:
     // One second of 160 × 120 pictures without sound.
@@ -106,6 +132,7 @@ public:
     exportAnimatedImage(const QString& movie, const QString& destination,
                         const GIFExporter::Settings& settings, const GIFExporter::Progress& progress) override
     {
+        if (onExport) onExport(movie);
         if (failExport)
             return std::unexpected(GIFExporter::Failure{GIFExporter::ExportError::unreadableMovie, {}});
         return real.exportAnimatedImage(movie, destination, settings, progress);
@@ -113,6 +140,8 @@ public:
 
     PipelineRecordingMedia real;
     bool failExport = false;
+    // Called with the movie each GIF is made of, before it is made.
+    std::function<void(const QString&)> onExport;
 };
 
 } // namespace recording_controller_test
@@ -171,6 +200,9 @@ protected:
     void TearDown() override
     {
         controller.reset();
+        // The sink's stores run before it goes.
+        settle();
+        history.reset();
         clock->close();
         qunsetenv("XDG_RUNTIME_DIR");
     }
@@ -206,6 +238,73 @@ protected:
         session.states.clear();
     }
 
+    // The history the program's capture sink stores delivered files in: a real one, in a file.
+    struct History {
+        std::shared_ptr<ClipStoreSQLite> store;
+        FakePasteboard pasteboard;
+        OwnPasteboardLedger ledger;
+        std::unique_ptr<ClipboardCaptureSink> sink;
+    };
+    History& openHistory()
+    {
+        auto pool = TulvoDatabase::makePool(temporary.filePath(QStringLiteral("Tulvo.sqlite")));
+        EXPECT_TRUE(pool.has_value());
+        EXPECT_TRUE(Migrations::migrate(**pool).has_value());
+        history = std::make_unique<History>();
+        history->store =
+            std::make_shared<ClipStoreSQLite>(*pool, clock, temporary.filePath(QStringLiteral("thumbs")));
+        history->sink = std::make_unique<ClipboardCaptureSink>(
+            history->store, history->pasteboard, history->ledger,
+            std::make_shared<SecurityScopedFileAccess>(), *mainQueue, executor, clock);
+        return *history;
+    }
+    // The files of the history's clips, newest first.
+    std::vector<QString> filesInHistory() const
+    {
+        std::vector<QString> files;
+        auto page = history->store->page(SearchQuery{}, std::nullopt, false, 100, std::nullopt);
+        EXPECT_TRUE(page.has_value());
+        if (!page) return files;
+        for (const ClipItem& item : page->items) {
+            const auto representations = history->store->representations(item.id);
+            if (representations && !representations->empty() && representations->front().uti == UTI::fileURL)
+                files.push_back(QUrl::fromEncoded(representations->front().data).toLocalFile());
+        }
+        return files;
+    }
+
+    // The bytes of a 5-second movie cut off a third before its end, as a killed writer leaves it.
+    QByteArray cutMovie() const
+    {
+        const QString whole = temporary.filePath(QStringLiteral("whole.mov"));
+        FFmpegMovieWriter::Options options;
+        options.frameQueueCapacity = 100'000;
+        auto writer = FFmpegMovieWriter::create(whole, 160, 120, 30, false, false, std::move(options));
+        EXPECT_TRUE(writer);
+        if (!writer) return {};
+        for (int i = 0; i < 150; ++i)
+            (*writer)->appendVideo(movie_probe::frameAt(160, 120, i * movie_probe::second / 30, i));
+        EXPECT_TRUE((*writer)->finish());
+        QFile source(whole);
+        EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+        return bytes.first(bytes.size() * 2 / 3);
+    }
+
+    static void writeFile(const QString& path, const QByteArray& content)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(content), content.size());
+    }
+
+    // A folder as the engine makes its working folder: only this user can enter it.
+    static bool makePrivateFolder(const QString& path)
+    {
+        return QDir().mkpath(path) &&
+               QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
     QStringList savedFiles() const
     {
         return QDir(saveFolder.path())
@@ -231,6 +330,7 @@ protected:
     std::vector<std::shared_ptr<EngineLog>> engines;
     std::unique_ptr<RecordingController> controller;
     FakeRecordingSession session;
+    std::unique_ptr<History> history;
     // What the session was told.
     const std::vector<State>& states = session.states;
     const std::vector<QUrl>& delivered = session.delivered;
@@ -567,9 +667,11 @@ TEST_F(RecordingControllerTest, AMovieCutShortIsDeliveredAndTheToastSaysWhy)
         RecordingError reason;
         QString toast;
     } cases[] = {
-        {"disk full", {RecordingError::Kind::diskFull, QStringLiteral("only 3 MB free")},
+        {"disk full",
+         {RecordingError::Kind::diskFull, QStringLiteral("only 3 MB free")},
          QStringLiteral("record.toast.savedDiskFull \u00B7 1:05")},
-        {"writer failed", {RecordingError::Kind::writerFailed, QStringLiteral("Could not write the movie")},
+        {"writer failed",
+         {RecordingError::Kind::writerFailed, QStringLiteral("Could not write the movie")},
          QStringLiteral("record.toast.savedWriteFailed \u00B7 1:05")},
     };
     for (const auto& c : cases) {
@@ -634,7 +736,8 @@ TEST_F(RecordingControllerTest, AFrameRateOutOfRangeRecordsAtTheNearestOneOffere
     const struct {
         std::int64_t stored;
         int recorded;
-    } cases[] = {{std::numeric_limits<std::int64_t>::max(), 60}, {std::int64_t{1} << 32, 60}, {-5, 1}, {24, 24}};
+    } cases[] = {
+        {std::numeric_limits<std::int64_t>::max(), 60}, {std::int64_t{1} << 32, 60}, {-5, 1}, {24, 24}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         rig.service->set(&RecordingSettings::fps, c.stored);
@@ -649,6 +752,55 @@ TEST_F(RecordingControllerTest, AFrameRateOutOfRangeRecordsAtTheNearestOneOffere
     }
 }
 
+// The chosen save folder cannot take the stopped recording (read-only): the default folder does, and
+// the toast says where it went, for as long as a path takes to read.
+TEST_F(RecordingControllerTest, AStoppedRecordingTheChosenFolderRefusesIsToldWhereItWent)
+{
+    testing::SmallFileSystem chosen(256);
+    if (!chosen.mounted()) GTEST_SKIP() << "no right to mount a small file system";
+    ASSERT_TRUE(chosen.makeReadOnly());
+    ASSERT_TRUE(controllerDeps().saveFolder.setFolder(QUrl::fromLocalFile(chosen.path()), *rig.service));
+    const QString in = u"|"_qs + saveFolder.path();
+    const struct {
+        const char* name;
+        bool gif;
+        bool failExport;
+        std::optional<RecordingError> cutShort;
+        QString toast;
+        bool handedOn;
+    } cases[] = {
+        {"MP4", false, false, {}, u"record.toast.savedIn"_qs + in + u" \u00B7 1:05"_qs, true},
+        {"GIF", true, false, {}, u"record.toast.savedIn"_qs + in + u" \u00B7 1:05"_qs, true},
+        {"GIF not made, movie kept", true, true, {}, u"record.toast.gifFailedIn"_qs + in, false},
+        {"cut short by a full disk", false, false,
+         RecordingError{RecordingError::Kind::diskFull, u"only 3 MB free"_qs},
+         u"record.toast.savedDiskFullIn"_qs + in + u" \u00B7 1:05"_qs, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = savedFiles();
+        media.failExport = c.failExport;
+        FakeRecordingSession recording;
+        ASSERT_TRUE(recording.open());
+        controller->arm(recording, ScreenRecorder::Pick{region, std::nullopt, c.gif, false});
+        settle();
+        ASSERT_EQ(controller->state(), State::capturing);
+        engines.back()->cutShort = c.cutShort;
+
+        controller->stop();
+        settle();
+
+        EXPECT_EQ(savedFiles().size(), before.size() + 1) << "the default folder took it";
+        EXPECT_EQ(recording.delivered.size(), c.handedOn ? 1u : 0u);
+        for (const QUrl& file : recording.delivered)
+            EXPECT_EQ(QFileInfo(file.toLocalFile()).path(), saveFolder.path());
+        ASSERT_FALSE(feedback.toasts.empty());
+        EXPECT_EQ(feedback.toasts.back().text.toStdString(), c.toast.toStdString());
+        EXPECT_EQ(feedback.toasts.back().seconds, RecordingController::kKeptToastSeconds);
+        EXPECT_EQ(controller->state(), State::idle);
+    }
+}
+
 // The program quits with a recording under way: the coordinator lets its session go, or the
 // recorder itself goes. Either way the recording is finished and saved into the save folder as a stop
 // would, before the call returns; it is never thrown away.
@@ -656,7 +808,8 @@ TEST_F(RecordingControllerTest, QuittingFinishesARecordingUnderWayIntoTheSaveFol
 {
     for (const bool released : {true, false}) {
         SCOPED_TRACE(released ? "session let go" : "recorder gone");
-        for (const QString& file : savedFiles()) QFile::remove(QDir(saveFolder.path()).filePath(file));
+        for (const QString& file : savedFiles())
+            QFile::remove(QDir(saveFolder.path()).filePath(file));
         if (!controller) controller = std::make_unique<RecordingController>(controllerDeps());
         FakeRecordingSession recording;
         ASSERT_TRUE(recording.open());
@@ -684,7 +837,7 @@ TEST_F(RecordingControllerTest, QuittingFinishesARecordingUnderWayIntoTheSaveFol
 // at the next start, and the user is told and shown it; nothing readable is removed, saying so.
 TEST_F(RecordingControllerTest, MoviesLeftByARunThatEndedMidRecordingAreDeliveredAtTheNextStart)
 {
-    ASSERT_TRUE(QDir().mkpath(workingFolder()));
+    ASSERT_TRUE(makePrivateFolder(workingFolder()));
     const QDir working(workingFolder());
     // A movie cut off a third before its end, as a killed writer leaves it.
     const QString whole = temporary.filePath(QStringLiteral("whole.mov"));
@@ -712,7 +865,7 @@ TEST_F(RecordingControllerTest, MoviesLeftByARunThatEndedMidRecordingAreDelivere
     // Not a movie of ours to touch.
     ASSERT_TRUE(QFile::link(whole, working.filePath(QStringLiteral("LINK.mov"))));
 
-    controller->recoverInterruptedRecordings();
+    controller->recoverInterruptedRecordings(*openHistory().sink);
     settle();
 
     ASSERT_EQ(savedFiles().size(), 1);
@@ -730,13 +883,240 @@ TEST_F(RecordingControllerTest, MoviesLeftByARunThatEndedMidRecordingAreDelivere
                   {QStringLiteral("record.toast.recoveryRemoved"), RecordingController::kKeptToastSeconds}}));
     ASSERT_EQ(workspace.shown.size(), 1u);
     EXPECT_EQ(workspace.shown[0], std::vector<QUrl>{QUrl::fromLocalFile(saved)});
-    EXPECT_TRUE(delivered.empty());
+    EXPECT_TRUE(delivered.empty()) << "no session is told";
+    EXPECT_EQ(filesInHistory(), std::vector<QString>{saved}) << "the history is";
 
     // Nothing left: a second look finds nothing to tell.
     feedback.toasts.clear();
-    controller->recoverInterruptedRecordings();
+    controller->recoverInterruptedRecordings(*history->sink);
     settle();
     EXPECT_TRUE(feedback.toasts.empty());
+}
+
+// A working folder that is not the private folder the engine makes (a link to the user's videos, a
+// folder others can enter) holds nothing of ours: none of its files is read, moved or removed.
+TEST_F(RecordingControllerTest, RecoveryLeavesAWorkingFolderThatIsNotPrivateAlone)
+{
+    const QString whole = temporary.filePath(QStringLiteral("whole.mov"));
+    {
+        FFmpegMovieWriter::Options options;
+        options.frameQueueCapacity = 100'000;
+        auto writer = FFmpegMovieWriter::create(whole, 160, 120, 30, false, false, std::move(options));
+        ASSERT_TRUE(writer);
+        for (int i = 0; i < 30; ++i)
+            (*writer)->appendVideo(movie_probe::frameAt(160, 120, i * movie_probe::second / 30, i));
+        ASSERT_TRUE((*writer)->finish());
+    }
+    QFile source(whole);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const std::map<QString, QByteArray> userFiles{{QStringLiteral("holiday.mov"), source.readAll()},
+                                                  {QStringLiteral("broken.mov"), QByteArray(4096, '\0')}};
+    const struct {
+        const char* name;
+        bool link;
+    } cases[] = {{"a link to the user's videos", true}, {"a folder others can enter", false}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir videos;
+        ASSERT_TRUE(videos.isValid());
+        // The linked folder is private itself: only the link is wrong.
+        const QString folder = row.link ? videos.path() : workingFolder();
+        if (row.link) {
+            ASSERT_TRUE(makePrivateFolder(folder));
+            ASSERT_TRUE(QFile::link(folder, workingFolder()));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                          QFile::ReadOther | QFile::ExeOther));
+        }
+        for (const auto& [name, bytes] : userFiles) {
+            QFile file(QDir(folder).filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+        }
+
+        controller->recoverInterruptedRecordings(history ? *history->sink : *openHistory().sink);
+        settle();
+
+        for (const auto& [name, bytes] : userFiles) {
+            QFile file(QDir(folder).filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+            EXPECT_EQ(file.readAll(), bytes) << name.toStdString();
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+        EXPECT_TRUE(savedFiles().isEmpty());
+        EXPECT_TRUE(feedback.toasts.empty());
+        EXPECT_TRUE(workspace.shown.empty());
+        EXPECT_TRUE(filesInHistory().empty());
+
+        if (row.link)
+            ASSERT_TRUE(QFile::remove(workingFolder()));
+        else
+            ASSERT_TRUE(QDir(workingFolder()).removeRecursively());
+    }
+}
+
+// A recording goes on as it started: what it is to become (a GIF, with its frame rate and width)
+// is written beside its movie at the start, and goes with the movie once it is delivered.
+TEST_F(RecordingControllerTest, AGIFRecordingKeepsWhatItIsToBecomeBesideItsMovieUntilDelivered)
+{
+    startRecording(true);
+    const QString movie = engines[0]->moviePath.value();
+    const auto note = RecordingDelivery::readDeliveryNote(movie);
+    ASSERT_TRUE(note.has_value()) << "written when the recording started";
+    EXPECT_EQ(note->format, RecordingFormat::gif);
+    EXPECT_EQ(note->gifSettings.fps, rig.service->current<RecordingSettings>().gifFPS);
+    EXPECT_EQ(note->gifSettings.maxWidthPixels, region.width());
+
+    controller->stop();
+    settle();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_FALSE(QFile::exists(RecordingDelivery::deliveryNotePath(movie)));
+}
+
+// The program ended mid-recording (kill -9, a crash): at the next start each recording is delivered
+// as it was started, a GIF as a GIF, and goes into the history as a stopped recording does.
+TEST_F(RecordingControllerTest, RecordingsCutOffByACrashComeBackInTheirFormatAndIntoTheHistory)
+{
+    ASSERT_TRUE(makePrivateFolder(workingFolder()));
+    const QDir working(workingFolder());
+    const QByteArray cut = cutMovie();
+    writeFile(working.filePath(QStringLiteral("GIF.mov")), cut);
+    GIFExporter::Settings gif;
+    gif.fps = 10;
+    gif.maxWidthPixels = 120;
+    ASSERT_TRUE(RecordingDelivery::writeDeliveryNote(working.filePath(QStringLiteral("GIF.mov")),
+                                                     {RecordingFormat::gif, gif}));
+    writeFile(working.filePath(QStringLiteral("MP4.mov")), cut);
+    ASSERT_TRUE(RecordingDelivery::writeDeliveryNote(working.filePath(QStringLiteral("MP4.mov")),
+                                                     {RecordingFormat::mp4, {}}));
+    // A movie without a note (an older version's) comes back as a movie.
+    writeFile(working.filePath(QStringLiteral("OLD.mov")), cut);
+    // The note of a recording thrown away.
+    ASSERT_TRUE(RecordingDelivery::writeDeliveryNote(working.filePath(QStringLiteral("GONE.mov")),
+                                                     {RecordingFormat::gif, gif}));
+
+    controller->recoverInterruptedRecordings(*openHistory().sink);
+    settle();
+
+    const QStringList saved = savedFiles();
+    ASSERT_EQ(saved.size(), 3) << saved.join(u", ").toStdString();
+    ASSERT_EQ(saved.filter(QStringLiteral(".gif")).size(), 1);
+    EXPECT_EQ(saved.filter(QStringLiteral(".mp4")).size(), 2);
+    const QString gifFile = QDir(saveFolder.path()).filePath(saved.filter(QStringLiteral(".gif")).front());
+    const auto decoded = gifexport_testing_free::gifSize(gifFile);
+    EXPECT_EQ(decoded.width(), 120) << "at the width the recording was started with";
+    std::vector<QString> expected;
+    for (const QString& name : saved)
+        expected.push_back(QDir(saveFolder.path()).filePath(name));
+    std::vector<QString> stored = filesInHistory();
+    std::ranges::sort(stored);
+    std::ranges::sort(expected);
+    EXPECT_EQ(stored, expected);
+    EXPECT_TRUE(working.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+        << working.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).join(u", ").toStdString();
+    EXPECT_EQ(feedback.toasts,
+              (std::vector<FakeCaptureFeedback::Toast>{
+                  {QStringLiteral("record.toast.recovered"), RecordingController::kKeptToastSeconds}}));
+    ASSERT_EQ(workspace.shown.size(), 1u);
+    EXPECT_EQ(workspace.shown[0].size(), 3u);
+}
+
+// The program ends while it recovers a GIF recording (killed between making the cut movie whole and
+// making its GIF): the next start leaves nothing of that run's work in the working folder, and
+// delivers the recording once.
+TEST_F(RecordingControllerTest, WhatARunThatEndedWhileRecoveringAGIFLeftIsClearedAtTheNextStart)
+{
+    ASSERT_TRUE(makePrivateFolder(workingFolder()));
+    const QString movie = QDir(workingFolder()).filePath(QStringLiteral("GIF.mov"));
+    writeFile(movie, cutMovie());
+    ASSERT_TRUE(RecordingDelivery::writeDeliveryNote(movie, {RecordingFormat::gif, {}}));
+    const auto everything = [this] {
+        std::map<QString, QByteArray> files;
+        QDirIterator all(workingFolder(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+        while (all.hasNext()) {
+            QFile file(all.next());
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+            files[file.fileName()] = file.readAll();
+        }
+        return files;
+    };
+    // The working folder as a kill while the GIF is being made leaves it.
+    std::map<QString, QByteArray> atTheKill;
+    media.onExport = [&](const QString&) { atTheKill = everything(); };
+    controller->recoverInterruptedRecordings(*openHistory().sink);
+    settle();
+    media.onExport = {};
+    ASSERT_EQ(savedFiles().size(), 1);
+    ASSERT_TRUE(atTheKill.contains(movie));
+    ASSERT_GT(atTheKill.size(), 2u) << "the movie, its note and the copy the GIF is made of";
+    for (const auto& [path, bytes] : atTheKill) {
+        ASSERT_TRUE(makePrivateFolder(QFileInfo(path).path()));
+        writeFile(path, bytes);
+    }
+
+    controller->recoverInterruptedRecordings(*history->sink);
+    settle();
+
+    EXPECT_EQ(savedFiles().filter(QStringLiteral(".gif")).size(), 2) << "the recording once more";
+    QStringList left;
+    QDirIterator all(workingFolder(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                     QDirIterator::Subdirectories);
+    while (all.hasNext())
+        left.append(all.next());
+    EXPECT_TRUE(left.isEmpty()) << left.join(u", ").toStdString();
+}
+
+// The chosen save folder cannot take the recovered recording (read-only): the default folder does,
+// and the toasts say where it went, a GIF that could not be made as well.
+TEST_F(RecordingControllerTest, ARecoveredRecordingTheChosenFolderRefusesIsToldWhereItWent)
+{
+    testing::SmallFileSystem chosen(256);
+    if (!chosen.mounted()) GTEST_SKIP() << "no right to mount a small file system";
+    ASSERT_TRUE(chosen.makeReadOnly());
+    ASSERT_TRUE(controllerDeps().saveFolder.setFolder(QUrl::fromLocalFile(chosen.path()), *rig.service));
+    ASSERT_TRUE(makePrivateFolder(workingFolder()));
+    const QString in = u"|"_qs + saveFolder.path();
+    const struct {
+        const char* name;
+        std::optional<RecordingFormat> noted;
+        bool failExport;
+        std::vector<QString> toasts;
+        std::size_t inHistory;
+    } cases[] = {
+        {"a movie", std::nullopt, false, {u"record.toast.recoveredIn"_qs + in}, 1},
+        {"a GIF that could not be made",
+         RecordingFormat::gif,
+         true,
+         {u"record.toast.recoveredIn"_qs + in, u"record.toast.gifFailedIn"_qs + in},
+         0},
+    };
+    openHistory();
+    const QByteArray cut = cutMovie();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        feedback.toasts.clear();
+        for (const QString& file : savedFiles())
+            ASSERT_TRUE(QFile::remove(QDir(saveFolder.path()).filePath(file)));
+        const std::size_t before = filesInHistory().size();
+        const QString movie = QDir(workingFolder()).filePath(QStringLiteral("CUT.mov"));
+        writeFile(movie, cut);
+        if (c.noted) {
+            ASSERT_TRUE(RecordingDelivery::writeDeliveryNote(movie, {*c.noted, {}}));
+        }
+        media.failExport = c.failExport;
+
+        controller->recoverInterruptedRecordings(*history->sink);
+        settle();
+
+        ASSERT_EQ(savedFiles().size(), 1);
+        EXPECT_EQ(filesInHistory().size(), before + c.inHistory);
+        std::vector<FakeCaptureFeedback::Toast> toasts;
+        for (const QString& text : c.toasts)
+            toasts.push_back({text, RecordingController::kKeptToastSeconds});
+        EXPECT_EQ(feedback.toasts, toasts);
+    }
 }
 
 } // namespace tulvo
