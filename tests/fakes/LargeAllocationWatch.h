@@ -13,8 +13,10 @@
 extern "C" {
 // The sanitizer's allocator interface (sanitizer/allocator_interface.h, which not every compiler
 // ships); weak, so a build without the sanitizer links too.
+// NOLINTNEXTLINE(readability-identifier-naming): the sanitizer's own names.
 int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
                                               void (*onFree)(const volatile void*)) __attribute__((weak));
+// NOLINTNEXTLINE(readability-identifier-naming)
 std::size_t __sanitizer_get_allocated_size(const volatile void* block) __attribute__((weak));
 }
 
