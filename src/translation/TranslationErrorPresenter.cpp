@@ -21,10 +21,14 @@ QString message(const TranslationError& error, const LocalizationManager& locali
     using error_presenter_detail::languageName;
     using Kind = TranslationError::Kind;
     switch (error.kind) {
-    case Kind::languagePackMissing:
-        return localization.text(QStringLiteral("translate.error.packMissing"),
-                                 languageName(error.source, localization),
-                                 languageName(error.target, localization));
+    case Kind::languagePackMissing: {
+        const QString missing = localization.text(QStringLiteral("translate.error.packMissing"),
+                                                  languageName(error.source, localization),
+                                                  languageName(error.target, localization));
+        if (error.text.isEmpty()) return missing;
+        return missing + u' ' +
+               localization.text(QStringLiteral("translate.error.packMissing.install"), error.text);
+    }
     case Kind::unsupportedPair:
         return localization.text(QStringLiteral("translate.error.unsupportedPair"),
                                  languageName(error.source, localization),

@@ -76,7 +76,10 @@ struct TranslationError {
     QString target;
     QString text;
 
-    static TranslationError languagePackMissing(std::optional<QString> source, QString target);
+    // `package`: the system package that provides the pair's data, when there is one (it goes into
+    // `text`).
+    static TranslationError languagePackMissing(std::optional<QString> source, QString target,
+                                                QString package = {});
     static TranslationError unsupportedPair(std::optional<QString> source, QString target);
     static TranslationError targetUndecided(QString detected);
     static TranslationError network(QString description);
