@@ -194,6 +194,15 @@ OnDeviceTranslation::PackStatus ApertiumTranslation::status(const QString& sourc
     return apertium::debianPackage(source, target) ? PackStatus::supported : PackStatus::unsupported;
 }
 
+std::vector<std::pair<QString, QString>> ApertiumTranslation::installedPairs() const
+{
+    std::vector<std::pair<QString, QString>> pairs;
+    for (const apertium::InstalledPair& pair :
+         apertium::readInstalledPairs(apertium_detail::modesFolder(m_dataFolder)))
+        pairs.emplace_back(pair.source, pair.target);
+    return pairs;
+}
+
 std::optional<QString> ApertiumTranslation::packageName(const QString& source, const QString& target) const
 {
     return apertium::debianPackage(source, target);

@@ -96,6 +96,8 @@ public:
                                                             const QString& target, bool allowsDownloadPrompt,
                                                             std::stop_token stop) override;
     std::optional<QString> packageName(const QString& source, const QString& target) const override;
+    // The directions of the installed mode files, in the program's codes.
+    std::vector<std::pair<QString, QString>> installedPairs() const override;
 
 private:
     std::shared_ptr<ApertiumRunning> m_runner;

@@ -85,6 +85,9 @@ public:
     virtual std::expected<std::vector<Response>, Failure>
     translate(const std::vector<Request>& requests, const std::optional<QString>& source,
               const QString& target, bool allowsDownloadPrompt, std::stop_token stop) = 0;
+    // The pairs (source, target language codes) whose packs are installed, when the service can list
+    // them; empty otherwise.
+    virtual std::vector<std::pair<QString, QString>> installedPairs() const { return {}; }
     // The system package that provides the pair's packs, where packs are installed as packages;
     // none otherwise.
     virtual std::optional<QString> packageName(const QString& source, const QString& target) const
