@@ -7,6 +7,8 @@
 #include "translation/TranslationPreferences.h"
 #include "ui/PanelTheme.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,17 +24,31 @@ const QColor kProblemRed(0xE5, 0x48, 0x3E);
 using Phase = editor::TranslateState::Phase;
 
 // A status label that cuts its text in the middle when it is wider than it may be.
+// The status takes the room the row has, up to its maximum, and shortens its end only when the
+// whole text does not fit there (the pair and the engine it names come first): the whole text is
+// then its tooltip.
 class StatusLabel final : public QLabel {
 public:
-    using QLabel::QLabel;
+    explicit StatusLabel(QWidget* parent) : QLabel(parent)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
 
     void setFullText(const QString& text)
     {
         m_full = text;
-        setToolTip(QString());
         elide();
+        updateGeometry();
     }
     const QString& fullText() const { return m_full; }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {std::min(metrics.horizontalAdvance(m_full) + 2, maximumWidth()), QLabel::sizeHint().height()};
+    }
+    // It may shrink to nothing: the row's buttons keep their room.
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
@@ -45,7 +61,9 @@ private:
     void elide()
     {
         const QFontMetrics metrics(font());
-        setText(metrics.elidedText(m_full, Qt::ElideMiddle, maximumWidth()));
+        const QString shown = metrics.elidedText(m_full, Qt::ElideRight, std::min(width(), maximumWidth()));
+        setText(shown);
+        setToolTip(shown == m_full ? QString() : m_full);
     }
 
     QString m_full;

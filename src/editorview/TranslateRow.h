@@ -42,7 +42,7 @@ public:
     static constexpr int kHeight = 28;
     static constexpr double kButtonSide = 34;
     static constexpr double kStatusPoints = 11;
-    static constexpr int kStatusMaxWidth = 260;
+    static constexpr int kStatusMaxWidth = 520;
     static constexpr int kDictionaryMaxWidth = 300;
 
     // `feedback` is the toolbar's (see CopiedFeedback::of); without one the row keeps its

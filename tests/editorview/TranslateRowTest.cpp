@@ -9,7 +9,9 @@
 #include "editorview/EditorCommands.h"
 #include "editorview/TranslateRow.h"
 #include "fakes/KeyLocalizer.h"
+#include "fakes/ShippedLocalization.h"
 #include "fakes/WidgetTestApplication.h"
+#include "localization/Localization.h"
 #include "widgets/BarButton.h"
 
 #include <QLabel>
@@ -105,6 +107,39 @@ TEST_F(TranslateRowTest, TheStatusLineFollowsTheState)
         EXPECT_EQ(row().downloadButton()->isVisibleTo(&row()),
                   each.state.phase == TranslateState::Phase::needsLanguagePack);
     }
+}
+
+TEST_F(TranslateRowTest, TheStatusShowsWholeWhereItFitsAndShortensOnlyItsEnd)
+{
+    editor().translateState = TranslateState::ready(12, 0, QStringLiteral("English \u2192 Spanish"),
+                                                    QStringLiteral("On-device translation"));
+    // The program's own English texts, as a user reads them.
+    const std::unique_ptr<LocalizationManager> english = ::tulvo::testing::shippedLocalization();
+    editorview::ToolbarContext shipped = context();
+    shipped.texts = english.get();
+    TranslateRow translated(editor(), shipped);
+    translated.refresh();
+    auto* status = translated.findChild<QLabel*>(QStringLiteral("translateStatus"));
+    ASSERT_NE(status, nullptr);
+    const QString full = translated.statusText();
+    ASSERT_EQ(full,
+              QStringLiteral("12 translated \u00B7 English \u2192 Spanish \u00B7 On-device translation"));
+
+    // A pin as wide as the row needs: the status reads whole, the engine's name included.
+    translated.resize(900, TranslateRow::kHeight);
+    translated.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(status->text(), full);
+    EXPECT_TRUE(status->toolTip().isEmpty());
+
+    // A narrow pin: the end goes, the count and the pair stay, and the tooltip holds it all.
+    translated.resize(360, TranslateRow::kHeight);
+    QCoreApplication::processEvents();
+    const QString shown = status->text();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026"))) << shown.toStdString();
+    EXPECT_TRUE(full.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_EQ(status->toolTip(), full);
+    translated.hide();
 }
 
 TEST_F(TranslateRowTest, CopyIsOfferedWithTranslationsAndConfirmedForTwoSeconds)
