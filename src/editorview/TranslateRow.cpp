@@ -3,6 +3,7 @@
 #include "core/MainQueue.h"
 #include "editor/AnnotationEditorController.h"
 #include "localization/Localizer.h"
+#include "translation/TranslationErrorPresenter.h"
 #include "translation/TranslationLanguagePolicy.h"
 #include "translation/TranslationPreferences.h"
 #include "ui/PanelTheme.h"
@@ -113,13 +114,6 @@ TranslateRow::TranslateRow(editor::AnnotationEditorController& controller, const
     m_targets = static_cast<widgets::BarMenuButton*>(button(new widgets::BarMenuButton(
         m_context.tooltip, QStringLiteral("globe"), text(QStringLiteral("annotation.translate.target")),
         [this] { return targetEntries(); }, this)));
-    m_download = button(new widgets::BarButton(
-        m_context.tooltip, QStringLiteral("arrow.down.circle"), QString(),
-        [this] {
-            if (m_controller) m_controller->downloadLanguagePackAndRetry();
-        },
-        this));
-    m_download->setTint(PanelTheme(m_context.dark).accent());
 
     connect(&controller, &editor::AnnotationEditorController::published, this, &TranslateRow::refresh);
     connect(m_feedback, &CopiedFeedback::changed, this, &TranslateRow::showFeedback);
@@ -153,8 +147,8 @@ QString TranslateRow::statusText() const
         return ready;
     }
     case Phase::needsLanguagePack:
-        return texts->text(QStringLiteral("translate.error.packMissing"),
-                           state.source ? name(*state.source) : QStringLiteral("?"), name(state.target));
+        return TranslationErrorPresenter::packMissing(*texts, state.source, state.target, state.package,
+                                                      name);
     case Phase::failed: return state.message;
     case Phase::running: {
         const int seconds = m_controller->translateElapsedSeconds();
@@ -238,6 +232,8 @@ void TranslateRow::refresh()
     if (!m_controller) return;
     const editor::TranslateState& state = m_controller->translateState();
 
+    m_status->setMaximumWidth(state.phase == Phase::needsLanguagePack ? kPackStatusMaxWidth
+                                                                      : kStatusMaxWidth);
     static_cast<translate_row_detail::StatusLabel*>(m_status)->setFullText(statusText());
     QPalette palette = m_status->palette();
     palette.setColor(QPalette::WindowText, statusIsProblem() ? translate_row_detail::kProblemRed
@@ -247,16 +243,6 @@ void TranslateRow::refresh()
 
     m_redo->setEnabled(state.phase != Phase::running);
     m_copy->setVisible(!m_controller->translatedElementIDs().empty());
-    const bool needsPack = state.phase == Phase::needsLanguagePack;
-    m_download->setVisible(needsPack);
-    if (needsPack && m_context.texts) {
-        const editor::EditorTranslationHost* host = m_controller->services().translation;
-        const QString pair =
-            host ? host->pairLabel({state.source, state.target})
-                 : state.source.value_or(QStringLiteral("?")) + QStringLiteral(" → ") + state.target;
-        m_download->setCaption(
-            m_context.texts->text(QStringLiteral("translate.pack.download.caption"), pair));
-    }
 }
 
 void TranslateRow::showDictionary()

@@ -9,6 +9,7 @@
 #include "panel/OffMainThread.h"
 #include "panel/PanelSettings.h"
 #include "panel/PanelTexts.h"
+#include "translation/TranslationErrorPresenter.h"
 #include "translation/TranslationSettings.h"
 #include "translation/WordLookup.h"
 
@@ -299,7 +300,8 @@ void ClipTranslations::finish(const std::shared_ptr<Run>& run, const QString& so
         if (error.kind == TranslationError::Kind::languagePackMissing) {
             run->end(QStringLiteral("needs language pack %1→%2")
                          .arg(error.source.value_or(QStringLiteral("auto")), error.target));
-            return setState({ClipTranslationState::NeedsPack{id, error.source, error.target, error.text}});
+            return setState(
+                {ClipTranslationState::NeedsPack{id, error.source, error.target, error.package()}});
         }
         if (error.kind == TranslationError::Kind::targetUndecided) {
             run->end(QStringLiteral("already %1, no secondary — asking for a target").arg(error.text));
@@ -370,13 +372,11 @@ void ClipTranslations::cardFollowerSaw(const ClipTranslationState& state)
     if (const ClipTranslation* ready = state.ready()) {
         m_deps.host->presentTranslationCard(ready->source, ready->translation, ready->pair, ready->engine);
     } else if (const auto* pack = std::get_if<ClipTranslationState::NeedsPack>(&state.value)) {
-        QString message = panelText(m_deps.texts, QStringLiteral("translate.error.packMissing"),
-                                    m_deps.host->languageName(pack->source.value_or(QString())),
-                                    m_deps.host->languageName(pack->target));
-        if (!pack->package.isEmpty())
-            message += u' ' + panelText(m_deps.texts, QStringLiteral("translate.error.packMissing.install"),
-                                        pack->package);
-        m_deps.showToast(message);
+        ClipTranslationHost* host = m_deps.host;
+        m_deps.showToast(m_deps.texts ? TranslationErrorPresenter::packMissing(
+                                            *m_deps.texts, pack->source, pack->target, pack->package,
+                                            [host](const QString& code) { return host->languageName(code); })
+                                      : QStringLiteral("translate.error.packMissing"));
     } else if (const auto* target = std::get_if<ClipTranslationState::NeedsTarget>(&state.value)) {
         m_deps.showToast(panelText(m_deps.texts, QStringLiteral("translate.error.targetUndecided"),
                                    m_deps.host->languageName(target->detected)));

@@ -5,6 +5,7 @@
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/PanelTexts.h"
 #include "panelview/PreviewColumn.h"
+#include "translation/TranslationErrorPresenter.h"
 #include "translation/TranslationPreferences.h"
 #include "ui/PanelButtons.h"
 #include "ui/PanelFont.h"
@@ -570,12 +571,10 @@ void ClipTranslationPane::rebuildContent()
         outer->addWidget(scroller(inner, m_theme, m_content), 1);
     } else if (const auto* pack = std::get_if<State::NeedsPack>(&state.value)) {
         // No language packs can be downloaded on this system, so no download button is offered.
-        QString message =
-            panelText(texts(), QStringLiteral("translate.error.packMissing"),
-                      languageName(pack->source.value_or(QString())), languageName(pack->target));
-        if (!pack->package.isEmpty())
-            message += u' ' + panelText(texts(), QStringLiteral("translate.error.packMissing.install"),
-                                        pack->package);
+        const QString message = texts() ? TranslationErrorPresenter::packMissing(
+                                              *texts(), pack->source, pack->target, pack->package,
+                                              [this](const QString& code) { return languageName(code); })
+                                        : QStringLiteral("translate.error.packMissing");
         m_contentLabel = textLabel(message, kMessageFontSize, m_theme.fgSecondary(), m_content);
         outer->addWidget(m_contentLabel);
     } else if (const auto* target = std::get_if<State::NeedsTarget>(&state.value)) {

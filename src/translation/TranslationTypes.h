@@ -95,6 +95,10 @@ struct TranslationError {
     // "unsupportedPair(en→de)" or "network(timed out)".
     QString logDescription() const;
 
+    // With languagePackMissing: the system package that provides the pair, empty when none is known;
+    // empty with every other kind.
+    QString package() const { return kind == Kind::languagePackMissing ? text : QString(); }
+
     // A failure that may pass when tried again: network (whatever its text) and cancelled.
     bool isTransient() const { return kind == Kind::network || kind == Kind::cancelled; }
 

@@ -470,7 +470,7 @@ void TranslationResultModel::failed(const QString& id, std::uint64_t generation,
         endRun(id, QStringLiteral("cancelled"));
         break;
     case TranslationError::Kind::languagePackMissing:
-        m_statuses[id] = EngineStatus::needsPack(error.source, error.target, error.text);
+        m_statuses[id] = EngineStatus::needsPack(error.source, error.target, error.package());
         endRun(id, QStringLiteral("needs language pack %1→%2")
                        .arg(error.source.value_or(QStringLiteral("auto")), error.target));
         break;

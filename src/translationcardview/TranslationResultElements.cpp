@@ -2,6 +2,7 @@
 
 #include "localization/LanguageDisplayName.h"
 #include "localization/Localization.h"
+#include "translation/TranslationErrorPresenter.h"
 #include "translation/TranslationLanguagePolicy.h"
 #include "translation/TranslationPreferences.h"
 #include "translationcard/TranslationCardWork.h"
@@ -663,12 +664,9 @@ TranslationCardPackPrompt::TranslationCardPackPrompt(TranslationResultViewContex
 void TranslationCardPackPrompt::setPair(const std::optional<QString>& source, const QString& target,
                                         const QString& package)
 {
-    const QString sourceName = source ? m_context.languageName(*source) : QStringLiteral("?");
-    QString message = m_context.text(QStringLiteral("translate.error.packMissing"), sourceName,
-                                     m_context.languageName(target));
-    if (!package.isEmpty())
-        message += u' ' + m_context.text(QStringLiteral("translate.error.packMissing.install"), package);
-    m_message->setText(message);
+    m_message->setText(TranslationErrorPresenter::packMissing(
+        m_context.localization, source, target, package,
+        [this](const QString& code) { return m_context.languageName(code); }));
     setLabelColor(m_message, m_context.theme.fgSecondary());
 }
 

@@ -16,6 +16,8 @@
 
 #include <QLabel>
 
+#include <set>
+
 namespace tulvo::editor_testing {
 
 namespace translate_row_test {
@@ -104,8 +106,6 @@ TEST_F(TranslateRowTest, TheStatusLineFollowsTheState)
         EXPECT_EQ(row().statusText(), each.text);
         EXPECT_EQ(row().statusIsProblem(), each.problem);
         EXPECT_EQ(row().redoButton()->isEnabled(), each.state.phase != TranslateState::Phase::running);
-        EXPECT_EQ(row().downloadButton()->isVisibleTo(&row()),
-                  each.state.phase == TranslateState::Phase::needsLanguagePack);
     }
 }
 
@@ -140,6 +140,53 @@ TEST_F(TranslateRowTest, TheStatusShowsWholeWhereItFitsAndShortensOnlyItsEnd)
     EXPECT_TRUE(full.startsWith(shown.chopped(1))) << shown.toStdString();
     EXPECT_EQ(status->toolTip(), full);
     translated.hide();
+}
+
+TEST_F(TranslateRowTest, AMissingPairNamesThePackageToInstallAndOffersNothingToPress)
+{
+    // The program's own English texts, as a user reads them.
+    const std::unique_ptr<LocalizationManager> english = ::tulvo::testing::shippedLocalization();
+    editorview::ToolbarContext shipped = context();
+    shipped.texts = english.get();
+    TranslateRow missing(editor(), shipped);
+    missing.resize(1200, TranslateRow::kHeight);
+    missing.show();
+    // What the row offers whatever the state; a missing pair adds nothing to it.
+    const auto offered = [&missing] {
+        std::set<QString> symbols;
+        for (const BarButton* button : missing.findChildren<BarButton*>())
+            if (button->isVisibleTo(&missing)) symbols.insert(button->symbol());
+        return symbols;
+    };
+    const std::set<QString> always{QStringLiteral("arrow.clockwise"), QStringLiteral("cpu"),
+                                   QStringLiteral("globe")};
+
+    struct Case {
+        const char* name;
+        QString package;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {"a package provides the pair", QStringLiteral("apertium-en-gl"),
+         QStringLiteral("The language data for name:en \u2192 name:gl is not installed. Install the package "
+                        "apertium-en-gl, then translate again.")},
+        {"no package is known", QString(),
+         QStringLiteral("The language data for name:en \u2192 name:gl is not installed.")},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        startRun();
+        translator.fail(
+            TranslationError::languagePackMissing(QStringLiteral("en"), QStringLiteral("gl"), each.package));
+        settle();
+        ASSERT_EQ(editor().translateState->phase, TranslateState::Phase::needsLanguagePack);
+        EXPECT_EQ(missing.statusText(), each.text);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(missing.statusLabel()->text(), each.text);
+        EXPECT_TRUE(missing.statusIsProblem());
+        EXPECT_EQ(offered(), always);
+    }
+    missing.hide();
 }
 
 TEST_F(TranslateRowTest, CopyIsOfferedWithTranslationsAndConfirmedForTwoSeconds)
