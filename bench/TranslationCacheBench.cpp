@@ -23,7 +23,7 @@ void BM_HitInAFullCache(benchmark::State& state)
     std::vector<TranslationCache::Key> keys;
     for (int n = 0; n < TranslationCache::kCapacity; ++n) {
         keys.push_back(keyOf(n, state.range(0)));
-        cache.store(keys.back(), {u"translated"_qs, u"en"_qs});
+        cache.store(keys.back(), {u"translated"_qs, u"en"_qs, {}, {}});
     }
     std::size_t next = 0;
     for (auto _ : state) {
@@ -41,7 +41,7 @@ void BM_StoreEvictingTheOldest(benchmark::State& state)
         keys.push_back(keyOf(n, state.range(0)));
     std::size_t next = 0;
     for (auto _ : state) {
-        cache.store(keys[next], {u"translated"_qs, std::nullopt});
+        cache.store(keys[next], {u"translated"_qs, std::nullopt, {}, {}});
         next = (next + 1) % keys.size();
     }
     state.counters["entries"] = cache.count();

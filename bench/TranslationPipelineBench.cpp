@@ -9,6 +9,7 @@
 //
 // Goal: end to end under 1.5 s.
 
+#include "BenchApplication.h"
 #include "annotation/AnnotationFonts.h"
 #include "core/Clock.h"
 #include "core/ModuleLoader.h"
@@ -108,16 +109,8 @@ private:
 
 void startApplication()
 {
-    static int argc = 1;
-    static char name[] = "bench_TranslationPipelineBench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
-    static const bool fonts = [] {
-        annotation::AnnotationFonts::registerFonts();
-        return true;
-    }();
-    (void)fonts;
+    bench::application("bench_TranslationPipelineBench",
+                       [] { annotation::AnnotationFonts::registerFonts(); });
 }
 
 std::shared_ptr<TextRecognizer> englishRecognizer()

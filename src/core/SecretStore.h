@@ -10,9 +10,26 @@
 
 namespace tulvo {
 
+// What a store's failure means to the person who has to act on it.
+enum class SecretStoreProblem {
+    // No secret service answers on the session bus (none running, no bus at all).
+    unreachable,
+    // The service has no default collection to keep items in, and none could be made.
+    noDefaultCollection,
+    // Anything else: the description says what.
+    other,
+};
+
 class SecretStore {
 public:
     virtual ~SecretStore() = default;
+
+    // The kind of failure a description given by this store tells of.
+    virtual SecretStoreProblem problemOf(const QString& description) const
+    {
+        (void)description;
+        return SecretStoreProblem::other;
+    }
 
     // The account's secret; none when there is no item. The error describes the failure (it never
     // holds a secret).

@@ -273,8 +273,6 @@ public:
     void translateNow();
     // Changes the engine and translates again; an engine that cannot be used fails the state.
     void switchTranslateProvider(const TranslationProviderConfiguration& configuration);
-    // In needsLanguagePack: installs the missing language data, then translates again.
-    void downloadLanguagePackAndRetry();
     // Translates again into `language`, which later translations of the process use too.
     void retranslate(const QString& language);
     // The configured engines the toolbar offers.

@@ -149,7 +149,8 @@ void AnnotationEditorController::translateNow()
             }
             self->stopTranslateTicker();
             if (error.kind == TranslationError::Kind::languagePackMissing) {
-                self->translateState = TranslateState::needsLanguagePack(error.source, error.target);
+                self->translateState =
+                    TranslateState::needsLanguagePack(error.source, error.target, error.package());
                 run->end(QStringLiteral("needs language pack %1→%2")
                              .arg(error.source.value_or(QStringLiteral("auto")), error.target));
             } else {
@@ -234,27 +235,6 @@ void AnnotationEditorController::switchTranslateProvider(
     const QString name = host ? host->displayName(configuration) : configuration.id;
     translateState = TranslateState::failed(
         host ? host->text(QStringLiteral("translate.provider.notReady"), {name}) : name);
-}
-
-void AnnotationEditorController::downloadLanguagePackAndRetry()
-{
-    if (translateState->phase != TranslateState::Phase::needsLanguagePack) return;
-    EditorTranslationHost* host = m_services.translation;
-    if (!host) return;
-    const TranslateState missing = translateState();
-    translateState = TranslateState::running();
-    // Not the run under way: a later translateNow() does not cancel the download.
-    QPointer<AnnotationEditorController> self(this);
-    host->downloadLanguagePack(missing.source, missing.target, [self](std::optional<TranslationError> error) {
-        if (!self) return;
-        if (!error) {
-            self->translateNow();
-            return;
-        }
-        EditorTranslationHost* host = self->m_services.translation;
-        self->translateState =
-            TranslateState::failed(host ? host->errorMessage(*error) : error->logDescription());
-    });
 }
 
 void AnnotationEditorController::retranslate(const QString& language)

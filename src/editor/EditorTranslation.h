@@ -2,8 +2,8 @@
 
 // What the annotation editor's translate mode needs besides the translation pipeline: which engines
 // there are and whether they can be used, the texts it shows (messages, language names, the pair's
-// label), the session's target override, the translation log, the target preference, language packs
-// and the dictionary. The application answers with ServiceEditorTranslationHost; tests with a fake.
+// label), the session's target override, the translation log, the target preference and the
+// dictionary. The application answers with ServiceEditorTranslationHost; tests with a fake.
 //
 // Also the state of a translation run as the toolbar shows it (TranslateState).
 //
@@ -38,9 +38,11 @@ struct TranslateState {
     // ready: the pair's label and the engine's name.
     QString pairLabel;
     QString engine;
-    // needsLanguagePack: the pair lacking its on-device data (no source: it was detected as none).
+    // needsLanguagePack: the pair lacking its on-device data (no source: it was detected as none),
+    // and the system package that provides it (empty: none known).
     std::optional<QString> source;
     QString target;
+    QString package;
     // failed: the text shown, already in the user's words.
     QString message;
 
@@ -55,11 +57,13 @@ struct TranslateState {
         state.engine = std::move(engine);
         return state;
     }
-    static TranslateState needsLanguagePack(std::optional<QString> source, QString target)
+    static TranslateState needsLanguagePack(std::optional<QString> source, QString target,
+                                            QString package = {})
     {
         TranslateState state = withPhase(Phase::needsLanguagePack);
         state.source = std::move(source);
         state.target = std::move(target);
+        state.package = std::move(package);
         return state;
     }
     static TranslateState failed(QString message)
@@ -81,7 +85,6 @@ struct TranslateState {
 class EditorTranslationHost {
 public:
     using LookUpDone = std::function<void(std::optional<DictionaryEntry>)>;
-    using PackDone = std::function<void(std::optional<TranslationError>)>;
 
     virtual ~EditorTranslationHost() = default;
 
@@ -124,10 +127,7 @@ public:
     // Writes a free note line to the translation log.
     virtual void note(const QString& text) = 0;
 
-    // ---- Packs and the dictionary
-    // Installs the on-device language data for the pair; `done` gets none on success.
-    virtual void downloadLanguagePack(const std::optional<QString>& source, const QString& target,
-                                      PackDone done) = 0;
+    // ---- The dictionary
     // The dictionary entry of a single word, none when there is no entry.
     virtual void lookUpWord(const QString& text, LookUpDone done) = 0;
 

@@ -103,13 +103,6 @@ void ServiceEditorTranslationHost::note(const QString& text)
         TranslationDiagnostics::note(text, m_deps.log.logFolder, *m_deps.log.clock);
 }
 
-void ServiceEditorTranslationHost::downloadLanguagePack(const std::optional<QString>&, const QString&,
-                                                        PackDone done)
-{
-    // No on-device engine on this system, so no language data to install.
-    m_deps.mainQueue->async([done = std::move(done)] { done(TranslationError::unavailable()); });
-}
-
 void ServiceEditorTranslationHost::lookUpWord(const QString& text, LookUpDone done)
 {
     if (m_deps.lookUp) {

@@ -3,8 +3,7 @@
 // The editor's translation host over the application's translation objects: the engines and their
 // readiness from the availability rules, the texts from the localization, the languages from the
 // preferences, the session's target from the translation service, the log in the translation log.
-// There is no on-device engine here, so there are no language packs to install: a download fails as
-// unavailable. The dictionary is the application's, reached through `lookUp`.
+// The dictionary is the application's, reached through `lookUp`.
 //
 // Main thread. Everything given by reference must outlive the host.
 
@@ -56,8 +55,6 @@ public:
     void setSessionTargetOverride(const QString& code) override;
     std::shared_ptr<TranslationDiagnostics::Run> beginDiagnostics(const QString& label) override;
     void note(const QString& text) override;
-    void downloadLanguagePack(const std::optional<QString>& source, const QString& target,
-                              PackDone done) override;
     void lookUpWord(const QString& text, LookUpDone done) override;
 
 private:

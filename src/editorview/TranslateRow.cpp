@@ -3,9 +3,12 @@
 #include "core/MainQueue.h"
 #include "editor/AnnotationEditorController.h"
 #include "localization/Localizer.h"
+#include "translation/TranslationErrorPresenter.h"
 #include "translation/TranslationLanguagePolicy.h"
 #include "translation/TranslationPreferences.h"
 #include "ui/PanelTheme.h"
+
+#include <algorithm>
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -22,17 +25,31 @@ const QColor kProblemRed(0xE5, 0x48, 0x3E);
 using Phase = editor::TranslateState::Phase;
 
 // A status label that cuts its text in the middle when it is wider than it may be.
+// The status takes the room the row has, up to its maximum, and shortens its end only when the
+// whole text does not fit there (the pair and the engine it names come first): the whole text is
+// then its tooltip.
 class StatusLabel final : public QLabel {
 public:
-    using QLabel::QLabel;
+    explicit StatusLabel(QWidget* parent) : QLabel(parent)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
 
     void setFullText(const QString& text)
     {
         m_full = text;
-        setToolTip(QString());
         elide();
+        updateGeometry();
     }
     const QString& fullText() const { return m_full; }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {std::min(metrics.horizontalAdvance(m_full) + 2, maximumWidth()), QLabel::sizeHint().height()};
+    }
+    // It may shrink to nothing: the row's buttons keep their room.
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
@@ -45,7 +62,9 @@ private:
     void elide()
     {
         const QFontMetrics metrics(font());
-        setText(metrics.elidedText(m_full, Qt::ElideMiddle, maximumWidth()));
+        const QString shown = metrics.elidedText(m_full, Qt::ElideRight, std::min(width(), maximumWidth()));
+        setText(shown);
+        setToolTip(shown == m_full ? QString() : m_full);
     }
 
     QString m_full;
@@ -95,13 +114,6 @@ TranslateRow::TranslateRow(editor::AnnotationEditorController& controller, const
     m_targets = static_cast<widgets::BarMenuButton*>(button(new widgets::BarMenuButton(
         m_context.tooltip, QStringLiteral("globe"), text(QStringLiteral("annotation.translate.target")),
         [this] { return targetEntries(); }, this)));
-    m_download = button(new widgets::BarButton(
-        m_context.tooltip, QStringLiteral("arrow.down.circle"), QString(),
-        [this] {
-            if (m_controller) m_controller->downloadLanguagePackAndRetry();
-        },
-        this));
-    m_download->setTint(PanelTheme(m_context.dark).accent());
 
     connect(&controller, &editor::AnnotationEditorController::published, this, &TranslateRow::refresh);
     connect(m_feedback, &CopiedFeedback::changed, this, &TranslateRow::showFeedback);
@@ -135,8 +147,8 @@ QString TranslateRow::statusText() const
         return ready;
     }
     case Phase::needsLanguagePack:
-        return texts->text(QStringLiteral("translate.error.packMissing"),
-                           state.source ? name(*state.source) : QStringLiteral("?"), name(state.target));
+        return TranslationErrorPresenter::packMissing(*texts, state.source, state.target, state.package,
+                                                      name);
     case Phase::failed: return state.message;
     case Phase::running: {
         const int seconds = m_controller->translateElapsedSeconds();
@@ -220,6 +232,8 @@ void TranslateRow::refresh()
     if (!m_controller) return;
     const editor::TranslateState& state = m_controller->translateState();
 
+    m_status->setMaximumWidth(state.phase == Phase::needsLanguagePack ? kPackStatusMaxWidth
+                                                                      : kStatusMaxWidth);
     static_cast<translate_row_detail::StatusLabel*>(m_status)->setFullText(statusText());
     QPalette palette = m_status->palette();
     palette.setColor(QPalette::WindowText, statusIsProblem() ? translate_row_detail::kProblemRed
@@ -229,16 +243,6 @@ void TranslateRow::refresh()
 
     m_redo->setEnabled(state.phase != Phase::running);
     m_copy->setVisible(!m_controller->translatedElementIDs().empty());
-    const bool needsPack = state.phase == Phase::needsLanguagePack;
-    m_download->setVisible(needsPack);
-    if (needsPack && m_context.texts) {
-        const editor::EditorTranslationHost* host = m_controller->services().translation;
-        const QString pair =
-            host ? host->pairLabel({state.source, state.target})
-                 : state.source.value_or(QStringLiteral("?")) + QStringLiteral(" → ") + state.target;
-        m_download->setCaption(
-            m_context.texts->text(QStringLiteral("translate.pack.download.caption"), pair));
-    }
 }
 
 void TranslateRow::showDictionary()

@@ -2,8 +2,10 @@
 
 // The toolbar's row while the editor shows translate mode: how the translation is going (or the
 // dictionary entry of a recognised single word), translate again, copy the translations, the engine
-// menu, the target-language menu (with "make it the default"), and the download of missing language
-// data. It holds no translation logic: every action calls the controller or its translation host.
+// menu and the target-language menu (with "make it the default"). A pair whose language data is not
+// installed is only named, with the package that provides it: the program installs nothing itself,
+// so the row offers nothing to press for it. It holds no translation logic: every action calls the
+// controller or its translation host.
 //
 // A copy that worked turns the copy button into a green check mark until 2 s after it. The
 // confirmation belongs to the toolbar, so a row made again for the same toolbar shows it until it
@@ -42,7 +44,10 @@ public:
     static constexpr int kHeight = 28;
     static constexpr double kButtonSide = 34;
     static constexpr double kStatusPoints = 11;
-    static constexpr int kStatusMaxWidth = 260;
+    static constexpr int kStatusMaxWidth = 520;
+    // A missing pair's text says which package to install, the one thing left to do, so it may take
+    // the room of its longest translation to read whole.
+    static constexpr int kPackStatusMaxWidth = 900;
     static constexpr int kDictionaryMaxWidth = 300;
 
     // `feedback` is the toolbar's (see CopiedFeedback::of); without one the row keeps its
@@ -72,7 +77,6 @@ public:
     widgets::BarButton* copyButton() const { return m_copy; }
     widgets::BarMenuButton* engineMenuButton() const { return m_engines; }
     widgets::BarMenuButton* targetMenuButton() const { return m_targets; }
-    widgets::BarButton* downloadButton() const { return m_download; }
 
 private:
     QString text(const QString& key) const;
@@ -91,7 +95,6 @@ private:
     widgets::BarButton* m_copy = nullptr;
     widgets::BarMenuButton* m_engines = nullptr;
     widgets::BarMenuButton* m_targets = nullptr;
-    widgets::BarButton* m_download = nullptr;
     QPointer<CopiedFeedback> m_feedback;
 };
 

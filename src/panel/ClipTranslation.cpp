@@ -9,6 +9,7 @@
 #include "panel/OffMainThread.h"
 #include "panel/PanelSettings.h"
 #include "panel/PanelTexts.h"
+#include "translation/TranslationErrorPresenter.h"
 #include "translation/TranslationSettings.h"
 #include "translation/WordLookup.h"
 
@@ -91,7 +92,8 @@ void ClipTranslations::languageChanged()
         };
         for (ClipTranslation& translation : m_selection.cached)
             rename(translation);
-        if (auto* ready = std::get_if<ClipTranslationState::Ready>(&m_state.value)) rename(ready->translation);
+        if (auto* ready = std::get_if<ClipTranslationState::Ready>(&m_state.value))
+            rename(ready->translation);
     }
     // Every state's texts are in the new language, also where nothing named above changed.
     if (m_deps.changed) m_deps.changed();
@@ -298,7 +300,8 @@ void ClipTranslations::finish(const std::shared_ptr<Run>& run, const QString& so
         if (error.kind == TranslationError::Kind::languagePackMissing) {
             run->end(QStringLiteral("needs language pack %1→%2")
                          .arg(error.source.value_or(QStringLiteral("auto")), error.target));
-            return setState({ClipTranslationState::NeedsPack{id, error.source, error.target}});
+            return setState(
+                {ClipTranslationState::NeedsPack{id, error.source, error.target, error.package()}});
         }
         if (error.kind == TranslationError::Kind::targetUndecided) {
             run->end(QStringLiteral("already %1, no secondary — asking for a target").arg(error.text));
@@ -319,6 +322,7 @@ void ClipTranslations::finish(const std::shared_ptr<Run>& run, const QString& so
     translation.pairLabel = m_deps.host->pairLabel(outcome.pair.source, outcome.pair.target);
     translation.pair = outcome.pair;
     translation.engine = outcome.engineName;
+    translation.answeredByAnother = !outcome.answeredBy.isEmpty() && outcome.answeredBy != outcome.providerID;
 
     m_selection.cached.insert(outcome.providerID, translation);
     m_selection.providerID = outcome.providerID;
@@ -368,9 +372,11 @@ void ClipTranslations::cardFollowerSaw(const ClipTranslationState& state)
     if (const ClipTranslation* ready = state.ready()) {
         m_deps.host->presentTranslationCard(ready->source, ready->translation, ready->pair, ready->engine);
     } else if (const auto* pack = std::get_if<ClipTranslationState::NeedsPack>(&state.value)) {
-        m_deps.showToast(panelText(m_deps.texts, QStringLiteral("translate.error.packMissing"),
-                                   m_deps.host->languageName(pack->source.value_or(QString())),
-                                   m_deps.host->languageName(pack->target)));
+        ClipTranslationHost* host = m_deps.host;
+        m_deps.showToast(m_deps.texts ? TranslationErrorPresenter::packMissing(
+                                            *m_deps.texts, pack->source, pack->target, pack->package,
+                                            [host](const QString& code) { return host->languageName(code); })
+                                      : QStringLiteral("translate.error.packMissing"));
     } else if (const auto* target = std::get_if<ClipTranslationState::NeedsTarget>(&state.value)) {
         m_deps.showToast(panelText(m_deps.texts, QStringLiteral("translate.error.targetUndecided"),
                                    m_deps.host->languageName(target->detected)));

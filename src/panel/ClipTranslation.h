@@ -57,6 +57,9 @@ struct ClipTranslation {
     TranslationLanguagePair pair;
     // The display name of the engine that answered.
     QString engine;
+    // Whether another engine answered in place of the one of `providerID` (a pair the on-device
+    // engine lacks).
+    bool answeredByAnother = false;
 
     bool operator==(const ClipTranslation&) const = default;
 };
@@ -79,6 +82,8 @@ struct ClipTranslationState {
         std::int64_t itemID = 0;
         std::optional<QString> source;
         QString target;
+        // The system package that provides the pair; empty when none is known.
+        QString package = {};
         bool operator==(const NeedsPack&) const = default;
     };
     // The clip already is in the target language and no second language is set.

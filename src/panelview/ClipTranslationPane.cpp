@@ -5,6 +5,7 @@
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/PanelTexts.h"
 #include "panelview/PreviewColumn.h"
+#include "translation/TranslationErrorPresenter.h"
 #include "translation/TranslationPreferences.h"
 #include "ui/PanelButtons.h"
 #include "ui/PanelFont.h"
@@ -214,7 +215,9 @@ QString ClipTranslationPaneRules::headerText(const ClipTranslationState& state, 
                                      elapsedSeconds);
                 return panelText(texts, QStringLiteral("translate.card.translating"));
             } else if constexpr (std::is_same_v<Value, State::Ready>) {
-                if (engineCount >= 2) return value.translation.pairLabel;
+                // The tab names the engine asked; the line names another that answered in its place.
+                if (engineCount >= 2 && !value.translation.answeredByAnother)
+                    return value.translation.pairLabel;
                 return value.translation.pairLabel + QStringLiteral(" \u00B7 ") + value.translation.engine;
             } else if constexpr (std::is_same_v<Value, State::NeedsPack>) {
                 return panelText(texts, QStringLiteral("translate.pack.missing.title"));
@@ -568,10 +571,11 @@ void ClipTranslationPane::rebuildContent()
         outer->addWidget(scroller(inner, m_theme, m_content), 1);
     } else if (const auto* pack = std::get_if<State::NeedsPack>(&state.value)) {
         // No language packs can be downloaded on this system, so no download button is offered.
-        m_contentLabel =
-            textLabel(panelText(texts(), QStringLiteral("translate.error.packMissing"),
-                                languageName(pack->source.value_or(QString())), languageName(pack->target)),
-                      kMessageFontSize, m_theme.fgSecondary(), m_content);
+        const QString message = texts() ? TranslationErrorPresenter::packMissing(
+                                              *texts(), pack->source, pack->target, pack->package,
+                                              [this](const QString& code) { return languageName(code); })
+                                        : QStringLiteral("translate.error.packMissing");
+        m_contentLabel = textLabel(message, kMessageFontSize, m_theme.fgSecondary(), m_content);
         outer->addWidget(m_contentLabel);
     } else if (const auto* target = std::get_if<State::NeedsTarget>(&state.value)) {
         m_contentLabel = textLabel(panelText(texts(), QStringLiteral("translate.error.targetUndecided"),

@@ -6,9 +6,10 @@
 // counts at once; a pair Debian packages but this system lacks is one to install; any other pair is
 // unsupported.
 //
-// A text is translated by running the apertium program with arguments (never through a shell), one
-// run per text, on the calling thread, which is never the GUI thread: the provider is asked on the
-// background executor. ApertiumRunning is that runner; ApertiumProcess is the real one.
+// The texts of a request are translated by one run of the apertium program with arguments (never
+// through a shell), the texts on its standard input as paragraphs of one input, on the calling
+// thread, which is never the GUI thread: the provider is asked on the background executor.
+// ApertiumRunning is that runner; ApertiumProcess is the real one.
 
 #include "translation/OnDeviceTranslationProvider.h"
 
@@ -62,8 +63,8 @@ public:
                              std::chrono::milliseconds timeLimit = std::chrono::seconds(10));
 
     bool isInstalled() const override;
-    std::expected<QString, Failure> translate(const QString& dataFolder, const QString& mode, const QString& text,
-                                              std::stop_token stop) override;
+    std::expected<QString, Failure> translate(const QString& dataFolder, const QString& mode,
+                                              const QString& text, std::stop_token stop) override;
 
 private:
     // The program's path, or empty when it is not found.
@@ -87,12 +88,16 @@ public:
     // unsupported otherwise.
     PackStatus status(const QString& source, const QString& target) override;
     // Apertium cannot tell a text's language: without a source the translation fails with
-    // unableToIdentifyLanguage. The answers carry the program's codes of the direction used.
+    // unableToIdentifyLanguage. Every text is translated in one run, each as it would be alone; a run
+    // that does not give back one translation per text fails. The answers carry the program's codes
+    // of the direction used.
     std::expected<std::vector<Response>, Failure> translate(const std::vector<Request>& requests,
                                                             const std::optional<QString>& source,
                                                             const QString& target, bool allowsDownloadPrompt,
                                                             std::stop_token stop) override;
     std::optional<QString> packageName(const QString& source, const QString& target) const override;
+    // The directions of the installed mode files, in the program's codes.
+    std::vector<std::pair<QString, QString>> installedPairs() const override;
 
 private:
     std::shared_ptr<ApertiumRunning> m_runner;

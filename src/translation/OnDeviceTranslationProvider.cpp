@@ -64,13 +64,19 @@ TranslationAnswer OnDeviceTranslationProvider::translate(const std::vector<Trans
                 .arg(on_device_detail::statusName(status),
                      QString::asprintf("%.0f", (m_clock->uptime() - startedAt) * 1000.0)));
         if (status == OnDeviceTranslation::PackStatus::supported)
-            return std::unexpected(TranslationError::languagePackMissing(source, target));
+            return std::unexpected(TranslationError::languagePackMissing(
+                source, target, m_translation->packageName(*source, target).value_or(QString())));
         if (status == OnDeviceTranslation::PackStatus::unsupported)
             return std::unexpected(TranslationError::unsupportedPair(source, target));
     }
 
     const auto answered = m_translation->translate(sent, source, target, m_allowsDownloadPrompt, stop);
-    if (!answered) return std::unexpected(map(answered.error(), source, target));
+    if (!answered) {
+        TranslationError error = map(answered.error(), source, target);
+        if (error.kind == TranslationError::Kind::languagePackMissing && source)
+            error.text = m_translation->packageName(*source, target).value_or(QString());
+        return std::unexpected(std::move(error));
+    }
 
     // The later of two answers under one identifier wins; an answer without one is dropped.
     QHash<QString, const OnDeviceTranslation::Response*> byIdentifier;
@@ -111,44 +117,7 @@ TranslationError OnDeviceTranslationProvider::map(const OnDeviceTranslation::Fai
     return TranslationError::provider(failure.description);
 }
 
-OnDeviceFallThroughProvider::OnDeviceFallThroughProvider(std::shared_ptr<TranslationProviding> onDevice,
-                                                         NextEngine next)
-    : m_onDevice(std::move(onDevice)), m_next(std::move(next))
-{
-}
-
-QString OnDeviceFallThroughProvider::id() const
-{
-    return m_onDevice->id();
-}
-
-QString OnDeviceFallThroughProvider::displayName() const
-{
-    const std::lock_guard lock(m_lock);
-    return (m_answeredBy ? m_answeredBy : m_onDevice)->displayName();
-}
-
-TranslationAnswer OnDeviceFallThroughProvider::translate(const std::vector<TranslationRequest>& requests,
-                                                         const std::optional<QString>& source,
-                                                         const QString& target, std::stop_token stop)
-{
-    {
-        const std::lock_guard lock(m_lock);
-        m_answeredBy = nullptr;
-    }
-    TranslationAnswer answer = m_onDevice->translate(requests, source, target, stop);
-    if (answer || !lacksPair(answer.error())) return answer;
-    const std::shared_ptr<TranslationProviding> next = m_next ? m_next() : nullptr;
-    if (!next) return answer;
-    TranslationDiagnostics::stage(QStringLiteral("apple.fallThrough"), next->id());
-    {
-        const std::lock_guard lock(m_lock);
-        m_answeredBy = next;
-    }
-    return next->translate(requests, source, target, stop);
-}
-
-bool OnDeviceFallThroughProvider::lacksPair(const TranslationError& error)
+bool OnDeviceTranslationProvider::lacksPair(const TranslationError& error)
 {
     using Kind = TranslationError::Kind;
     return error.kind == Kind::unsupportedPair || error.kind == Kind::languagePackMissing ||

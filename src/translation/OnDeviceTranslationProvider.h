@@ -15,9 +15,7 @@
 #include <QString>
 
 #include <expected>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -87,6 +85,9 @@ public:
     virtual std::expected<std::vector<Response>, Failure>
     translate(const std::vector<Request>& requests, const std::optional<QString>& source,
               const QString& target, bool allowsDownloadPrompt, std::stop_token stop) = 0;
+    // The pairs (source, target language codes) whose packs are installed, when the service can list
+    // them; empty otherwise.
+    virtual std::vector<std::pair<QString, QString>> installedPairs() const { return {}; }
     // The system package that provides the pair's packs, where packs are installed as packages;
     // none otherwise.
     virtual std::optional<QString> packageName(const QString& source, const QString& target) const
@@ -140,6 +141,10 @@ public:
                                 const std::optional<QString>& source, const QString& target,
                                 std::stop_token stop) override;
 
+    // Whether `error` says the on-device engine lacks the pair (or cannot tell the text's language):
+    // the text may go on to another engine.
+    static bool lacksPair(const TranslationError& error);
+
     // A failure of the service as a TranslationError for the caller's codes.
     static TranslationError map(const OnDeviceTranslation::Failure& failure,
                                 const std::optional<QString>& source, const QString& target);
@@ -149,34 +154,6 @@ private:
     bool m_allowsDownloadPrompt;
     const Localizer& m_texts;
     std::shared_ptr<const Clock> m_clock;
-};
-
-// The on-device engine, handing a pair it has no language data for (or a text whose language it
-// cannot tell) to another engine, made only when needed. Any other answer is the on-device engine's.
-// Its name is that of the engine that gave the last answer.
-class OnDeviceFallThroughProvider final : public TranslationProviding {
-public:
-    using NextEngine = std::function<std::shared_ptr<TranslationProviding>()>;
-
-    OnDeviceFallThroughProvider(std::shared_ptr<TranslationProviding> onDevice, NextEngine next);
-
-    QString id() const override;
-    QString displayName() const override;
-
-    using TranslationProviding::translate;
-    TranslationAnswer translate(const std::vector<TranslationRequest>& requests,
-                                const std::optional<QString>& source, const QString& target,
-                                std::stop_token stop) override;
-
-    // Whether `error` says the on-device engine lacks the pair.
-    static bool lacksPair(const TranslationError& error);
-
-private:
-    std::shared_ptr<TranslationProviding> m_onDevice;
-    NextEngine m_next;
-    mutable std::mutex m_lock;
-    // The engine that answered in its place; none: the on-device engine did.
-    std::shared_ptr<TranslationProviding> m_answeredBy;
 };
 
 } // namespace tulvo

@@ -31,6 +31,13 @@ const std::vector<std::pair<QString, QString>>& TranslationConnectionTest::sampl
         {QStringLiteral("zh-Hant"), QStringLiteral("早安，這是一次翻譯測試。")},
         {QStringLiteral("ja"), QStringLiteral("おはようございます。これは翻訳のテストです。")},
         {QStringLiteral("ko"), QStringLiteral("좋은 아침입니다. 이것은 번역 테스트입니다.")},
+        {QStringLiteral("es"), QStringLiteral("Buenos días. Esta es una prueba de traducción.")},
+        {QStringLiteral("ca"), QStringLiteral("Bon dia. Això és una prova de traducció.")},
+        {QStringLiteral("gl"), QStringLiteral("Bos días. Esta é unha proba de tradución.")},
+        {QStringLiteral("pt"), QStringLiteral("Bom dia. Este é um teste de tradução.")},
+        {QStringLiteral("fr"), QStringLiteral("Bonjour. Ceci est un test de traduction.")},
+        {QStringLiteral("it"), QStringLiteral("Buongiorno. Questa è una prova di traduzione.")},
+        {QStringLiteral("de"), QStringLiteral("Guten Morgen. Dies ist ein Übersetzungstest.")},
     };
     return table;
 }
@@ -50,6 +57,26 @@ TranslationConnectionTest::Sample TranslationConnectionTest::sample(const QStrin
         if (const auto text = textOf(candidate)) return {*text, candidate};
     }
     return {*textOf(QStringLiteral("zh-Hans")), QStringLiteral("zh-Hans")};
+}
+
+std::optional<std::pair<TranslationConnectionTest::Sample, QString>>
+TranslationConnectionTest::onDeviceSample(const std::vector<std::pair<QString, QString>>& pairs,
+                                          const QString& target)
+{
+    const auto textOf = [](const QString& code) -> std::optional<QString> {
+        for (const auto& [language, text] : samples()) {
+            if (TranslationLanguagePolicy::isSameLanguage(language, code)) return text;
+        }
+        return std::nullopt;
+    };
+    for (const bool intoTarget : {true, false}) {
+        for (const auto& [source, pairTarget] : pairs) {
+            if (intoTarget && !TranslationLanguagePolicy::isSameLanguage(pairTarget, target)) continue;
+            if (const std::optional<QString> text = textOf(source))
+                return std::pair{Sample{*text, source}, pairTarget};
+        }
+    }
+    return std::nullopt;
 }
 
 TranslationConnectionTest::TranslationConnectionTest(Deps deps) : m_deps(std::move(deps)) {}
@@ -110,8 +137,15 @@ void TranslationConnectionTest::test(TranslationProviderConfiguration configurat
                                      std::shared_ptr<TranslationProviding> engine,
                                      std::function<void(Outcome)> done)
 {
-    const QString target = m_deps.preferences.targetLanguage();
-    const Sample sent = sample(target);
+    QString target = m_deps.preferences.targetLanguage();
+    Sample sent = sample(target);
+    // The on-device engine is tried on a pair it has: only an engine without any fails.
+    if (configuration.isOnDevice()) {
+        if (auto chosen = onDeviceSample(m_deps.preferences.onDevicePairs(), target)) {
+            sent = std::move(chosen->first);
+            target = std::move(chosen->second);
+        }
+    }
     const TranslationProviderConfiguration selected = m_deps.preferences.selectedProvider();
     const std::shared_ptr<TranslationDiagnostics::Run> run = TranslationDiagnostics::begin(
         QStringLiteral("settings.test"),

@@ -1,10 +1,11 @@
 #pragma once
 
 // The engine test of the translation settings: sends a short fixed sentence, in a language other
-// than the user's target, through one configured engine and reports a success with the translation
-// and the time it took, a missing on-device language pack, or a failure in words for the user. It
-// calls the engine directly (no cache, no history) under the service's 180-second limit and writes
-// its own run ("settings.test") to the translation log.
+// than the user's target (for the on-device engine, the source of a pair it has installed, into
+// that pair's target, the user's target when a pair has it), through one configured engine and reports a
+// success with the translation and the time it took, a missing on-device language pack, or a failure in words
+// for the user. It calls the engine directly (no cache, no history) under the service's 180-second limit and
+// writes its own run ("settings.test") to the translation log.
 //
 // Building a cloud engine reads its key from the keyring; a keyring that has not answered within
 // TranslationKeychain::kPatienceSeconds (a prompt of its own nobody answers) ends the test with a
@@ -47,11 +48,17 @@ public:
         bool operator==(const Sample&) const = default;
     };
 
-    // The sample sentences by language code: "en", "zh-Hans", "zh-Hant", "ja", "ko".
+    // The sample sentences by language code: "en", "zh-Hans", "zh-Hant", "ja", "ko", and for the
+    // on-device engine's pairs "es", "ca", "gl", "pt", "fr", "it", "de".
     static const std::vector<std::pair<QString, QString>>& samples();
     // The English sentence unless the target is English; else the first of Chinese (Simplified),
     // Japanese and Korean that is not the target's language.
     static Sample sample(const QString& target);
+    // For the on-device engine's installed `pairs` (source, target): the sample and the target of the
+    // first pair into `target` whose source has a sample, else of the first pair whose source has
+    // one; none when no pair has.
+    static std::optional<std::pair<Sample, QString>>
+    onDeviceSample(const std::vector<std::pair<QString, QString>>& pairs, const QString& target);
 
     struct Success {
         // The sentence sent.

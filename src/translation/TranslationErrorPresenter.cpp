@@ -2,6 +2,7 @@
 
 #include "localization/LanguageDisplayName.h"
 #include "localization/Localization.h"
+#include "localization/Localizer.h"
 
 namespace tulvo::TranslationErrorPresenter {
 
@@ -22,9 +23,8 @@ QString message(const TranslationError& error, const LocalizationManager& locali
     using Kind = TranslationError::Kind;
     switch (error.kind) {
     case Kind::languagePackMissing:
-        return localization.text(QStringLiteral("translate.error.packMissing"),
-                                 languageName(error.source, localization),
-                                 languageName(error.target, localization));
+        return packMissing(localization, error.source, error.target, error.package(),
+                           [&localization](const QString& code) { return languageName(code, localization); });
     case Kind::unsupportedPair:
         return localization.text(QStringLiteral("translate.error.unsupportedPair"),
                                  languageName(error.source, localization),
@@ -42,6 +42,16 @@ QString message(const TranslationError& error, const LocalizationManager& locali
     case Kind::cancelled: return localization.text(QStringLiteral("translate.error.cancelled"));
     }
     return error.text;
+}
+
+QString packMissing(const Localizer& texts, const std::optional<QString>& source, const QString& target,
+                    const QString& package, const std::function<QString(const QString&)>& languageName)
+{
+    const QString missing =
+        texts.text(QStringLiteral("translate.error.packMissing"),
+                   source ? languageName(*source) : QStringLiteral("?"), languageName(target));
+    if (package.isEmpty()) return missing;
+    return missing + u' ' + texts.text(QStringLiteral("translate.error.packMissing.install"), package);
 }
 
 } // namespace tulvo::TranslationErrorPresenter

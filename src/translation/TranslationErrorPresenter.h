@@ -6,9 +6,13 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace tulvo {
 
 class LocalizationManager;
+class Localizer;
 
 namespace TranslationErrorPresenter {
 
@@ -19,6 +23,14 @@ namespace TranslationErrorPresenter {
 // callable from any thread.
 QString message(const TranslationError& error, const LocalizationManager& localization,
                 const QString& unavailableReasonKey);
+
+// The text of a missing language pair, wherever one is shown (the card, the clipboard panel, the
+// editor's and pin's translate row): that the pair's data is not installed and, when `package`
+// names the system package that provides it, which package to install. The program installs
+// nothing itself, so the text is all there is to it. `languageName` names a code; the source is "?"
+// when it was to be detected.
+QString packMissing(const Localizer& texts, const std::optional<QString>& source, const QString& target,
+                    const QString& package, const std::function<QString(const QString&)>& languageName);
 
 } // namespace TranslationErrorPresenter
 

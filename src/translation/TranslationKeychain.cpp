@@ -91,7 +91,7 @@ std::optional<QString> TranslationKeychain::readFromStore(const QString& account
         if (read)
             m_readProblems.erase(account);
         else
-            m_readProblems[account] = read.error();
+            m_readProblems[account] = worded(read.error()).value_or(read.error());
     }
     if (!read || !*read || (*read)->isEmpty()) return std::nullopt;
     return **read;
@@ -110,11 +110,24 @@ std::expected<void, QString> TranslationKeychain::save(const QString& key, const
     if (const auto written = m_store->write(account, trimmed); !written) {
         TulvoLog::plain(QStringLiteral("[Tulvo] translation keychain add failed for ") + account +
                         QStringLiteral(": ") + written.error());
+        if (std::optional<QString> told = worded(written.error())) return std::unexpected(std::move(*told));
         // The store's description never holds the secret, and it is the only place that says why
-        // (no default collection, a dismissed prompt, no secret service on the bus).
+        // (a dismissed prompt, a locked keyring).
         return std::unexpected(m_texts.text(QStringLiteral("translate.apiKey.saveFailed"), written.error()));
     }
     return {};
+}
+
+std::optional<QString> TranslationKeychain::worded(const QString& description) const
+{
+    switch (m_store->problemOf(description)) {
+    case SecretStoreProblem::unreachable:
+        return m_texts.text(QStringLiteral("translate.apiKey.keyringUnreachable"));
+    case SecretStoreProblem::noDefaultCollection:
+        return m_texts.text(QStringLiteral("translate.apiKey.noDefaultKeyring"));
+    case SecretStoreProblem::other: break;
+    }
+    return std::nullopt;
 }
 
 void TranslationKeychain::remember(const QString& key, const QString& account)

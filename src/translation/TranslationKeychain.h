@@ -71,13 +71,20 @@ public:
     std::expected<void, QString> remove(const QString& account);
     // Forgets the keys read so far.
     void invalidateCache();
-    // Why the account's last read from the secret service failed, in the service's words (never the
-    // key); none when it answered, or was not asked since a save or removal.
+    // Why the account's last read from the secret service failed (never the key): in the program's
+    // words when the service cannot be reached or has no keyring to keep keys in, else in the
+    // service's; none when it answered, or was not asked since a save or removal.
     std::optional<QString> readProblem(const QString& account) const;
 
     // The text shown when a keyring call has waited kPatienceSeconds without an answer.
     static QString silentMessage(const Localizer& texts);
 
+private:
+    // The store's description of a failure, in the program's words where the store tells what it
+    // means; as it stands otherwise.
+    std::optional<QString> worded(const QString& description) const;
+
+public:
 private:
     std::optional<QString> readFromStore(const QString& account);
     // Has the account's flag say `hasKey`, on the main queue.

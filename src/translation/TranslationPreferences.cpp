@@ -226,20 +226,58 @@ void TranslationPreferences::makeDefaultTarget(const QString& code)
     notify();
 }
 
+std::vector<std::pair<QString, QString>> TranslationPreferences::onDevicePairs() const
+{
+    return m_deps.onDevicePairs ? m_deps.onDevicePairs() : std::vector<std::pair<QString, QString>>{};
+}
+
+QStringList TranslationPreferences::targetLanguages() const
+{
+    QStringList languages = offeredLanguages();
+    for (const auto& [source, target] : onDevicePairs()) {
+        for (const QString& code : {source, target}) {
+            const bool listed = std::ranges::any_of(languages, [&code](const QString& known) {
+                return TranslationLanguagePolicy::isSameLanguage(known, code);
+            });
+            if (!listed) languages.append(code);
+        }
+    }
+    return languages;
+}
+
 QStringList TranslationPreferences::suggestedTargets(const QString& excluding, int limit) const
 {
+    const QStringList languages = targetLanguages();
     QStringList candidates = m_deps.preferredLanguages();
     candidates.append(u"en"_qs);
-    candidates.append(offeredLanguages());
-    QStringList result;
+    candidates.append(languages);
+    QStringList ordered;
     for (const QString& candidate : candidates) {
-        if (result.size() >= limit) break;
         const std::optional<QString> offered =
-            TranslationLanguagePolicy::offeredLanguage(candidate, offeredLanguages());
+            TranslationLanguagePolicy::offeredLanguage(candidate, languages);
         if (!offered || TranslationLanguagePolicy::isSameLanguage(*offered, excluding) ||
-            result.contains(*offered))
+            ordered.contains(*offered))
             continue;
-        result.append(*offered);
+        ordered.append(*offered);
+    }
+
+    // A cloud engine reaches every language; the on-device engine only its pairs.
+    const std::vector<TranslationProviderConfiguration> engines = providers();
+    const bool cloud = std::ranges::any_of(
+        engines, [](const TranslationProviderConfiguration& engine) { return !engine.isOnDevice(); });
+    const std::vector<std::pair<QString, QString>> pairs = onDevicePairs();
+    const auto reachable = [&](const QString& code) {
+        return cloud || std::ranges::any_of(pairs, [&](const std::pair<QString, QString>& pair) {
+                   return TranslationLanguagePolicy::isSameLanguage(pair.first, excluding) &&
+                          TranslationLanguagePolicy::isSameLanguage(pair.second, code);
+               });
+    };
+    QStringList result;
+    for (const bool reached : {true, false}) {
+        for (const QString& code : ordered) {
+            if (result.size() >= limit) return result;
+            if (reachable(code) == reached) result.append(code);
+        }
     }
     return result;
 }

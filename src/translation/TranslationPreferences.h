@@ -85,6 +85,9 @@ public:
         TranslationHistoryStore& history;
         // Where the pruning runs, off the main thread; must outlive the preferences.
         BackgroundExecutor& executor;
+        // The pairs (source, target) the on-device engine has installed, asked anew at every use so
+        // that a pair installed meanwhile counts; none: no on-device pairs.
+        std::function<std::vector<std::pair<QString, QString>>()> onDevicePairs = {};
     };
 
     explicit TranslationPreferences(Deps deps);
@@ -121,8 +124,15 @@ public:
     // Makes `code` the target; the old target becomes the secondary when the two would swap. Also
     // dismisses the language hint.
     void makeDefaultTarget(const QString& code);
-    // Up to `limit` offered target languages, none of them the language `excluding`: the preferred
-    // languages first, then English, then the offered list.
+    // The target languages the pickers and menus offer: offeredLanguages(), then every other language
+    // of an installed on-device pair.
+    QStringList targetLanguages() const;
+    // The installed on-device pairs (source, target).
+    std::vector<std::pair<QString, QString>> onDevicePairs() const;
+    // Up to `limit` of targetLanguages(), none of them the language `excluding`: the preferred
+    // languages first, then English, then the rest in order; targets the engines can reach from
+    // `excluding` (any with a cloud engine in the list, else those of an installed on-device pair)
+    // come before the others.
     QStringList suggestedTargets(const QString& excluding, int limit) const;
     // The name of a language code in the interface language.
     QString displayName(const QString& code) const;

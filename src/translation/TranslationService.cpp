@@ -90,6 +90,12 @@ struct TranslationService::Call {
     TranslationProviderConfiguration configuration;
     // The engine that answers a pair the on-device engine lacks (chosen on the main thread).
     std::optional<TranslationProviderConfiguration> fallThrough;
+    // Whether the misses went on to the fall-through engine.
+    bool fellThrough = false;
+    // The engine that answered, when another than `configuration`: from the cache or the
+    // fall-through.
+    QString answeredBy;
+    QString answeredByName;
     // Found on the worker.
     std::shared_ptr<TranslationProviding> engine;
     double resolveSeconds = 0;
@@ -172,11 +178,6 @@ void TranslationService::translate(std::vector<TranslationRequest> requests, Tra
                           recognizer = m_deps.recognizer, clock = m_deps.clock]() mutable {
         const TranslationDiagnostics::Binding binding(call->run);
         call->engine = availability->engine(call->configuration, call->options.userInitiated);
-        if (call->engine && call->fallThrough)
-            call->engine = std::make_shared<OnDeviceFallThroughProvider>(
-                call->engine, [availability, next = *call->fallThrough, userInitiated = call->options.userInitiated] {
-                    return availability->engine(next, userInitiated);
-                });
         call->resolveSeconds = clock->uptime() - call->started;
         QStringList texts;
         for (const TranslationRequest& request : call->requests) {
@@ -247,6 +248,10 @@ void TranslationService::resolved(std::shared_ptr<Call> call)
         if (const std::optional<TranslationCache::Entry> hit = m_cache.lookup(key)) {
             call->answers.insert(request.id, TranslationResult{request.id, request.text, hit->targetText,
                                                                hit->sourceLanguage, call->pair.target});
+            if (!hit->answeredBy.isEmpty() && call->answeredBy.isEmpty()) {
+                call->answeredBy = hit->answeredBy;
+                call->answeredByName = hit->answeredByName;
+            }
         } else {
             call->misses.push_back(request);
             characters += call->workingCharacters[index];
@@ -259,10 +264,14 @@ void TranslationService::resolved(std::shared_ptr<Call> call)
         return;
     }
 
-    call->engineStarted = m_deps.clock->uptime();
     call->stage(u"engine.call"_qs, call->configuration.id + u' ' + QString::number(call->misses.size()) +
                                        u" segment(s), "_qs + QString::number(characters) + u" char(s)"_qs);
+    callEngine(call, call->configuration.isOnDevice() ? onDeviceTimeout : engineTimeout);
+}
 
+void TranslationService::callEngine(std::shared_ptr<Call> call, double seconds)
+{
+    call->engineStarted = m_deps.clock->uptime();
     // Partial texts go through the main queue and stop once the call has its answer.
     PartialTranslationHandler onPartial;
     if (call->misses.size() == 1 && call->options.onPartial) {
@@ -273,9 +282,8 @@ void TranslationService::resolved(std::shared_ptr<Call> call)
             mainQueue->async([tell, text]() mutable { tell(text); });
         };
     }
-    const double timeout = call->configuration.isOnDevice() ? onDeviceTimeout : engineTimeout;
     withTimeout(
-        timeout,
+        seconds,
         [engine = call->engine, misses = call->misses, source = call->pair.source, target = call->pair.target,
          onPartial = std::move(onPartial), run = call->run](std::stop_token stop) {
             const TranslationDiagnostics::Binding binding(run);
@@ -288,23 +296,61 @@ void TranslationService::engineAnswered(std::shared_ptr<Call> call, TranslationA
 {
     using service_detail::milliseconds;
     const double elapsed = m_deps.clock->uptime() - call->engineStarted;
+    const QString engineID = call->fellThrough ? call->fallThrough->id : call->configuration.id;
     const QString direction =
-        call->configuration.id + u' ' + call->pair.source.value_or(u"auto"_qs) + u"→"_qs + call->pair.target;
+        engineID + u' ' + call->pair.source.value_or(u"auto"_qs) + u"→"_qs + call->pair.target;
     if (!answer) {
         call->stage(u"engine.failed"_qs, direction + u" after "_qs + milliseconds(elapsed) + u"ms: "_qs +
                                              answer.error().logDescription());
+        if (call->fallThrough && !call->fellThrough &&
+            OnDeviceTranslationProvider::lacksPair(answer.error())) {
+            fallThrough(call, std::move(answer.error()));
+            return;
+        }
         deliver(call, std::unexpected(answer.error()));
         return;
     }
     call->stage(u"engine.done"_qs, direction + u' ' + QString::number(call->misses.size()) +
                                        u" segment(s) in "_qs + milliseconds(elapsed) + u"ms"_qs);
+    if (call->fellThrough) {
+        call->answeredBy = call->fallThrough->id;
+        call->answeredByName = call->engine->displayName();
+    }
     for (TranslationResult& result : *answer) {
         m_cache.store({call->configuration.id, call->pair.source, call->pair.target, result.sourceText},
-                      {result.targetText, result.sourceLanguage});
+                      {result.targetText, result.sourceLanguage,
+                       call->fellThrough ? call->answeredBy : QString(),
+                       call->fellThrough ? call->answeredByName : QString()});
         const QString id = result.id;
         call->answers.insert(id, std::move(result));
     }
     finish(call);
+}
+
+void TranslationService::fallThrough(std::shared_ptr<Call> call, TranslationError lacking)
+{
+    call->fellThrough = true;
+    call->stage(u"apple.fallThrough"_qs, call->fallThrough->id);
+    // The next engine may need its key from the secret service: it is made on the worker.
+    auto resume =
+        m_lifetime.bind([this](const std::shared_ptr<Call>& madeCall,
+                               std::shared_ptr<TranslationProviding> next, const TranslationError& lacked) {
+            if (!next) {
+                deliver(madeCall, std::unexpected(lacked));
+                return;
+            }
+            madeCall->engine = std::move(next);
+            callEngine(madeCall, madeCall->fallThrough->isOnDevice() ? onDeviceTimeout : engineTimeout);
+        });
+    m_deps.executor.post([call, resume, lacking = std::move(lacking), mainQueue = m_deps.mainQueue,
+                          availability = m_deps.availability]() mutable {
+        const TranslationDiagnostics::Binding binding(call->run);
+        std::shared_ptr<TranslationProviding> next =
+            availability->engine(*call->fallThrough, call->options.userInitiated);
+        mainQueue->async([resume, call, next = std::move(next), lacking = std::move(lacking)]() mutable {
+            resume(call, std::move(next), lacking);
+        });
+    });
 }
 
 void TranslationService::finish(std::shared_ptr<Call> call)
@@ -318,8 +364,9 @@ void TranslationService::finish(std::shared_ptr<Call> call)
                                               ? outcome.results.front().sourceLanguage
                                               : call->pair.source;
     outcome.pair = TranslationLanguagePair{source, call->pair.target};
-    outcome.engineName = call->engine->displayName();
+    outcome.engineName = call->answeredBy.isEmpty() ? call->engine->displayName() : call->answeredByName;
     outcome.providerID = call->configuration.id;
+    outcome.answeredBy = call->answeredBy.isEmpty() ? call->configuration.id : call->answeredBy;
     if (call->options.records && m_deps.preferences.historyEnabled())
         record(outcome.results, call->pair.target, source, outcome.engineName);
     deliver(call, std::move(outcome));
@@ -336,6 +383,7 @@ void TranslationService::echo(std::shared_ptr<Call> call, const std::vector<Tran
     outcome.engineName =
         call->configuration.displayName([this](const QString& key) { return m_deps.localizer->string(key); });
     outcome.providerID = call->configuration.id;
+    outcome.answeredBy = call->configuration.id;
     deliver(call, std::move(outcome));
 }
 

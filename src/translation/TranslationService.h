@@ -14,7 +14,10 @@
 // asked to stop. A caller that may go first binds its completion (and partial handler) to its own
 // Lifetime (`m_lifetime.bind(...)`).
 //
-// Time-outs (15 s on-device, 180 s for cloud engines) are measured on the main queue's clock.
+// Time-outs (15 s on-device, 180 s for cloud engines) are measured on the main queue's clock, each
+// engine under its own: a pair the on-device engine lacks goes on to the engine that answers in its
+// place (the availability rules' fall-through) with that engine's time-out, and the outcome names
+// the engine that answered.
 
 #include "core/Lifetime.h"
 #include "translation/TranslationLanguagePolicy.h"
@@ -64,6 +67,10 @@ public:
         QString targetText;
         // The engine's source language.
         std::optional<QString> sourceLanguage;
+        // The configuration id and the shown name of the engine that answered (another than the key's
+        // when the on-device engine handed the pair on); an empty id: the key's engine.
+        QString answeredBy;
+        QString answeredByName;
 
         bool operator==(const Entry&) const = default;
     };
@@ -111,10 +118,13 @@ public:
         std::vector<TranslationResult> results;
         // The pair shown to the user (its source may be the language the engine detected).
         TranslationLanguagePair pair;
-        // The engine's name as shown to the user.
+        // The name, as shown to the user, of the engine that answered.
         QString engineName;
-        // The id of the engine configuration that served the call.
+        // The id of the engine configuration the call was made with.
         QString providerID;
+        // The id of the engine configuration that answered: providerID's, or the one the on-device
+        // engine handed a pair it lacks to.
+        QString answeredBy;
 
         bool operator==(const Outcome&) const = default;
     };
@@ -173,7 +183,11 @@ private:
     struct Call;
     // On the main thread once the worker has made the engine and detected the language.
     void resolved(std::shared_ptr<Call> call);
+    // Sends the misses to the call's engine under `seconds`.
+    void callEngine(std::shared_ptr<Call> call, double seconds);
     void engineAnswered(std::shared_ptr<Call> call, TranslationAnswer answer);
+    // The on-device engine lacks the pair: the fall-through engine is made on the worker and asked.
+    void fallThrough(std::shared_ptr<Call> call, TranslationError lacking);
     void finish(std::shared_ptr<Call> call);
     // The text already is in the explicit target: it comes back unchanged.
     void echo(std::shared_ptr<Call> call, const std::vector<TranslationRequest>& working);

@@ -15,9 +15,10 @@ size_t qHash(const TranslationResult& result, size_t seed) noexcept
                       result.targetLanguage);
 }
 
-TranslationError TranslationError::languagePackMissing(std::optional<QString> source, QString target)
+TranslationError TranslationError::languagePackMissing(std::optional<QString> source, QString target,
+                                                       QString package)
 {
-    return {Kind::languagePackMissing, std::move(source), std::move(target), {}};
+    return {Kind::languagePackMissing, std::move(source), std::move(target), std::move(package)};
 }
 
 TranslationError TranslationError::unsupportedPair(std::optional<QString> source, QString target)

@@ -76,7 +76,10 @@ struct TranslationError {
     QString target;
     QString text;
 
-    static TranslationError languagePackMissing(std::optional<QString> source, QString target);
+    // `package`: the system package that provides the pair's data, when there is one (it goes into
+    // `text`).
+    static TranslationError languagePackMissing(std::optional<QString> source, QString target,
+                                                QString package = {});
     static TranslationError unsupportedPair(std::optional<QString> source, QString target);
     static TranslationError targetUndecided(QString detected);
     static TranslationError network(QString description);
@@ -91,6 +94,10 @@ struct TranslationError {
     // How the failure reads in the translation log: its kind with its words or languages, as
     // "unsupportedPair(en→de)" or "network(timed out)".
     QString logDescription() const;
+
+    // With languagePackMissing: the system package that provides the pair, empty when none is known;
+    // empty with every other kind.
+    QString package() const { return kind == Kind::languagePackMissing ? text : QString(); }
 
     // A failure that may pass when tried again: network (whatever its text) and cancelled.
     bool isTransient() const { return kind == Kind::network || kind == Kind::cancelled; }

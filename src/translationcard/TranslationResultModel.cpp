@@ -34,6 +34,7 @@ TranslationPipeline::Output textOutput(const QString& source, const TranslationS
     output.pair = outcome.pair;
     output.engineName = outcome.engineName;
     output.providerID = outcome.providerID;
+    output.answeredBy = outcome.answeredBy;
     QStringList texts;
     for (const TranslationResult& result : outcome.results)
         texts.push_back(result.targetText);
@@ -469,7 +470,7 @@ void TranslationResultModel::failed(const QString& id, std::uint64_t generation,
         endRun(id, QStringLiteral("cancelled"));
         break;
     case TranslationError::Kind::languagePackMissing:
-        m_statuses[id] = EngineStatus::needsPack(error.source, error.target);
+        m_statuses[id] = EngineStatus::needsPack(error.source, error.target, error.package());
         endRun(id, QStringLiteral("needs language pack %1→%2")
                        .arg(error.source.value_or(QStringLiteral("auto")), error.target));
         break;
@@ -482,18 +483,6 @@ void TranslationResultModel::failed(const QString& id, std::uint64_t generation,
         endRun(id, QStringLiteral("failed: ") + error.logDescription());
         break;
     }
-    stopTimerIfIdle();
-    changed();
-}
-
-void TranslationResultModel::downloadPackAndRetry(const QString& id)
-{
-    const std::optional<EngineStatus> current = status(id);
-    if (!current || current->kind != EngineStatus::Kind::needsPack) return;
-    cancelEngine(id);
-    // No language packs to fetch here: the engine stays unusable for the pair, and says so.
-    m_statuses[id] = EngineStatus::failed(
-        m_deps.work.message(TranslationError::languagePackMissing(current->source, current->target)));
     stopTimerIfIdle();
     changed();
 }

@@ -69,7 +69,8 @@ public:
             ready,
             // The run failed or the engine is not set up: `message` says so.
             failed,
-            // The on-device engine lacks the language pack for `source` (none: detected) → `target`.
+            // The on-device engine lacks the language pack for `source` (none: detected) → `target`;
+            // `message` is the package that provides it, when known.
             needsPack,
             // The text is already in the target language (`detected`) and no second language is
             // set: the user has to pick a target.
@@ -85,9 +86,9 @@ public:
         static EngineStatus running() { return {Kind::running, {}, {}, {}, {}}; }
         static EngineStatus ready() { return {Kind::ready, {}, {}, {}, {}}; }
         static EngineStatus failed(QString message) { return {Kind::failed, {}, {}, {}, std::move(message)}; }
-        static EngineStatus needsPack(std::optional<QString> source, QString target)
+        static EngineStatus needsPack(std::optional<QString> source, QString target, QString package = {})
         {
-            return {Kind::needsPack, std::move(source), std::move(target), {}, {}};
+            return {Kind::needsPack, std::move(source), std::move(target), {}, std::move(package)};
         }
         static EngineStatus needsTarget(QString detected)
         {
@@ -217,9 +218,6 @@ public:
     void translateExpanded(std::shared_ptr<TranslationDiagnostics::Run> run = nullptr);
     // Starts one engine's run, cancelling one under way.
     void translate(const QString& id, std::shared_ptr<TranslationDiagnostics::Run> run = nullptr);
-    // For an engine that needs a language pack. This system has no language packs to download: the
-    // engine fails with a message saying so.
-    void downloadPackAndRetry(const QString& id);
 
     // --- What the card's editors and menus do
     // The source editor changed the text.

@@ -78,7 +78,7 @@ void TranslationCardEngineBody::showEngine(const QString& engineID)
     const std::optional<TranslationResultModel::EngineStatus> status = m_context.model.status(engineID);
     switch (shown) {
     case Page::running: m_status->setText(m_context.runningText()); break;
-    case Page::pack: m_pack->setPair(status->source, status->target); break;
+    case Page::pack: m_pack->setPair(status->source, status->target, status->message); break;
     case Page::chooser: m_chooser->setDetected(status->detected); break;
     case Page::failed: m_failure->setText(status->message); break;
     case Page::result: break;

@@ -124,7 +124,10 @@ TranslationModule::TranslationModule(Deps deps)
           m_deps.executor, *m_deps.clock, m_deps.dataFolder, m_deps.logFolder})),
       m_preferences(std::make_unique<TranslationPreferences>(
           TranslationPreferences::Deps{m_deps.settings, m_deps.product, *m_deps.texts,
-                                       m_deps.preferredLanguages, *m_history, m_deps.executor})),
+                                       m_deps.preferredLanguages, *m_history, m_deps.executor,
+                                       [onDevice = translation_module_detail::onDevice(m_deps.platform)] {
+                                           return onDevice->installedPairs();
+                                       }})),
       m_keychain(std::make_unique<TranslationKeychain>(m_deps.platform.secrets, m_deps.settings,
                                                        m_deps.mainQueue, *m_deps.texts, m_deps.clock,
                                                        m_deps.logFolder)),

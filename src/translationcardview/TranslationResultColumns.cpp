@@ -294,9 +294,6 @@ TranslationResultColumns::TranslationResultColumns(TranslationResultViewContext&
     // Translation column.
     m_tabs = new TranslationCardEngineTabs(context, this);
     m_body = new TranslationCardEngineBody(context, TranslationCardEngineBody::Height::tallestPage, 0, this);
-    m_body->packPrompt()->onDownload = [this] {
-        m_context.model.downloadPackAndRetry(m_context.model.selectedProviderID());
-    };
     m_body->targetChooser()->onChoose = [this](const QString& code) {
         if (onChooseTarget) onChooseTarget(code);
     };

@@ -2,6 +2,7 @@
 
 #include "localization/LanguageDisplayName.h"
 #include "localization/Localization.h"
+#include "translation/TranslationErrorPresenter.h"
 #include "translation/TranslationLanguagePolicy.h"
 #include "translation/TranslationPreferences.h"
 #include "translationcard/TranslationCardWork.h"
@@ -110,7 +111,19 @@ QString TranslationResultViewContext::languageName(const QString& code) const
 
 QString TranslationResultViewContext::engineName(const TranslationProviderConfiguration& engine) const
 {
+    if (const std::optional<QString> other = answeringEngine(engine)) return *other;
     return engine.displayName([this](const QString& key) { return localization.text(key); });
+}
+
+std::optional<QString>
+TranslationResultViewContext::answeringEngine(const TranslationProviderConfiguration& engine) const
+{
+    const auto output = model.outputs().find(engine.id);
+    if (output == model.outputs().end()) return std::nullopt;
+    const QString& answeredBy = output->second.answeredBy;
+    if (answeredBy.isEmpty() || answeredBy == engine.id || output->second.engineName.isEmpty())
+        return std::nullopt;
+    return output->second.engineName;
 }
 
 QString TranslationResultViewContext::currentTarget() const
@@ -646,22 +659,15 @@ TranslationCardPackPrompt::TranslationCardPackPrompt(TranslationResultViewContex
     m_message = makeCardLabel(12, QFont::Normal, this);
     m_message->setWordWrap(true);
     column->addWidget(m_message);
-    auto* download = new QPushButton(this);
-    download->setFont(panelFont(11));
-    m_download = download;
-    column->addWidget(download, 0, Qt::AlignLeft);
-    connect(download, &QPushButton::clicked, this, [this] {
-        if (onDownload) onDownload();
-    });
 }
 
-void TranslationCardPackPrompt::setPair(const std::optional<QString>& source, const QString& target)
+void TranslationCardPackPrompt::setPair(const std::optional<QString>& source, const QString& target,
+                                        const QString& package)
 {
-    const QString sourceName = source ? m_context.languageName(*source) : QStringLiteral("?");
-    m_message->setText(m_context.text(QStringLiteral("translate.error.packMissing"), sourceName,
-                                      m_context.languageName(target)));
+    m_message->setText(TranslationErrorPresenter::packMissing(
+        m_context.localization, source, target, package,
+        [this](const QString& code) { return m_context.languageName(code); }));
     setLabelColor(m_message, m_context.theme.fgSecondary());
-    m_download->setText(m_context.text(QStringLiteral("translate.pack.download")));
 }
 
 QString TranslationCardPackPrompt::message() const
@@ -744,7 +750,7 @@ void populateLanguageMenu(QMenu& menu, const TranslationResultViewContext& conte
 {
     menu.clear();
     const QString target = context.currentTarget();
-    for (const QString& code : TranslationPreferences::offeredLanguages()) {
+    for (const QString& code : context.preferences.targetLanguages()) {
         QAction* action = menu.addAction(context.languageName(code));
         action->setData(code);
         action->setCheckable(true);

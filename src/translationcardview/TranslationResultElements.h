@@ -86,7 +86,12 @@ struct TranslationResultViewContext {
     QString text(const QString& key, const QString& first, const QString& second) const;
     QString text(const QString& key, int argument) const;
     QString languageName(const QString& code) const;
+    // The engine's name, or that of the engine whose text its section shows when another answered in
+    // its place (a pair the on-device engine lacks): the heading names the engine that translated.
     QString engineName(const TranslationProviderConfiguration& engine) const;
+    // The name of the engine that answered in the engine's place; none when the engine answered
+    // itself or has no result.
+    std::optional<QString> answeringEngine(const TranslationProviderConfiguration& engine) const;
     // The shown result's target, the last result's, the session's, the stored one: the first present.
     QString currentTarget() const;
     // "Translating…" with the elapsed seconds from two seconds on.
@@ -293,16 +298,14 @@ class TranslationCardPackPrompt final : public QWidget {
 
 public:
     TranslationCardPackPrompt(TranslationResultViewContext& context, QWidget* parent = nullptr);
-    void setPair(const std::optional<QString>& source, const QString& target);
+    // Says the pair's data is missing and, when `package` is given, which package to install: the
+    // program installs nothing itself, so there is nothing to press.
+    void setPair(const std::optional<QString>& source, const QString& target, const QString& package);
     QString message() const;
-    QAbstractButton* downloadButton() const { return m_download; }
-
-    std::function<void()> onDownload;
 
 private:
     TranslationResultViewContext& m_context;
     QLabel* m_message = nullptr;
-    QAbstractButton* m_download = nullptr;
 };
 
 // Fills `menu` with the card's language entries: the offered targets (the current one checked),

@@ -231,7 +231,6 @@ TranslationCardEngineSection::TranslationCardEngineSection(TranslationResultView
     column->addWidget(m_divider);
     m_body = new TranslationCardEngineBody(context, TranslationCardEngineBody::Height::currentPage,
                                            kRunningHeight, this);
-    m_body->packPrompt()->onDownload = [this] { m_context.model.downloadPackAndRetry(m_engine.id); };
     m_body->targetChooser()->onChoose = [this](const QString& code) {
         if (onChooseTarget) onChooseTarget(code);
     };
@@ -356,7 +355,8 @@ void TranslationCardEngineSection::refresh()
     setLabelColor(m_name, theme.fgPrimary());
     m_default->setText(m_context.text(QStringLiteral("translate.provider.default")));
     setLabelColor(m_default, theme.accent());
-    m_default->setVisible(showsDefaultBadge());
+    // The badge stands by the default engine's own name only.
+    m_default->setVisible(showsDefaultBadge() && !m_context.answeringEngine(m_engine));
 
     const Badge shownBadge = badge();
     m_spinner->setColor(theme.fgSecondary());

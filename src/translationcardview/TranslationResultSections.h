@@ -62,6 +62,9 @@ public:
     bool isPrimary() const;
 
     QWidget* header() const { return m_header; }
+    // The heading: the engine's name and its "Default" capsule.
+    QLabel* nameLabel() const { return m_name; }
+    QLabel* defaultLabel() const { return m_default; }
     QWidget* grip() const { return m_grip; }
     TranslationCardEditor* editor() const { return m_editor; }
     TranslationCardActionRow* actions() const { return m_actions; }

@@ -221,7 +221,7 @@ std::vector<TranslationResultView::LanguageMenuEntry> TranslationResultView::lan
 {
     std::vector<LanguageMenuEntry> entries;
     const QString target = currentTarget();
-    for (const QString& code : TranslationPreferences::offeredLanguages()) {
+    for (const QString& code : m_context->preferences.targetLanguages()) {
         entries.push_back({code, m_context->languageName(code), code == target});
     }
     return entries;

@@ -245,6 +245,7 @@ void TranslationPipeline::translate(std::vector<TextBlock> blocks, QImage image,
         output.pair = outcome->pair;
         output.engineName = outcome->engineName;
         output.providerID = outcome->providerID;
+        output.answeredBy = outcome->answeredBy;
         output.blocks = std::move(blocks);
         stage(diagnosticRun, QStringLiteral("service.done"),
               QStringLiteral("%1 result(s) via %2").arg(outcome->results.size()).arg(outcome->engineName));

@@ -85,8 +85,12 @@ public:
         std::vector<TextBlock> blocks;
         // The pair the service used.
         TranslationLanguagePair pair;
+        // The name of the engine that answered.
         QString engineName;
+        // The engine configuration asked, and the one that answered (another when the on-device
+        // engine handed a pair it lacks on).
         QString providerID;
+        QString answeredBy;
         // One per block, in block order.
         QStringList translations;
         // The block runs whose translation did not fit in its room.

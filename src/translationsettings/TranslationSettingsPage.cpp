@@ -70,13 +70,14 @@ SettingsPageContribution translationSettingsPage(TranslationSettingsDeps& deps)
     // device, and the search leads there only then.
     std::vector<SettingsSearchRow> packRows;
     if (deps.onDevice && deps.onDevice->isSupported())
-        packRows.push_back({u"translate.pack",
-                            {u"translate.pack.installed", u"translate.pack.download"},
-                            u"translate translation 翻译 语言包 离线 offline pack download apple apertium 本地",
-                            {SettingsSection::translation, std::nullopt, std::nullopt,
-                             SettingsAnchor::translationLanguages, std::nullopt},
-                            SettingsSearchOnly::always,
-                            requiredFeature(SettingsSection::translation)});
+        packRows.push_back(
+            {u"translate.pack",
+             {u"translate.pack.installed", u"translate.pack.download"},
+             u"translate translation 翻译 语言包 离线 offline pack download apple apertium 本地",
+             {SettingsSection::translation, std::nullopt, std::nullopt, SettingsAnchor::translationLanguages,
+              std::nullopt},
+             SettingsSearchOnly::always,
+             requiredFeature(SettingsSection::translation)});
     return {
         .section = SettingsSection::translation,
         .page = [&deps](SettingsRootView& root, SettingsSection) -> QWidget* {
@@ -123,7 +124,8 @@ void LanguagePackRow::refresh()
     using Status = LanguagePackCheck::Status;
     const Status status = m_check->status();
     if (m_package && status == Status::installed)
-        m_row->setDescription(m_localization.text(QStringLiteral("translate.pack.installed.package"), *m_package));
+        m_row->setDescription(
+            m_localization.text(QStringLiteral("translate.pack.installed.package"), *m_package));
     else if (m_package && status == Status::downloadable)
         m_row->setDescription(m_localization.text(QStringLiteral("translate.pack.notInstalled"), *m_package));
     else
@@ -369,7 +371,7 @@ void TranslationSettingsSubPage::buildLanguagesGroup()
     m_secondary->addItem(settingskit::localized(texts, "translate.secondary.ask"),
                          QString::fromLatin1(TranslationPreferences::askEveryTimeTag));
     m_secondary->insertSeparator(1);
-    for (const QString& code : TranslationPreferences::offeredLanguages()) {
+    for (const QString& code : m_deps.preferences.targetLanguages()) {
         m_target->addItem(LanguageDisplayName::of(code, locale), code);
         m_secondary->addItem(LanguageDisplayName::of(code, locale), code);
     }

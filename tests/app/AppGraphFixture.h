@@ -9,7 +9,6 @@
 #include "TestPrompts.h"
 #include "app/PlatformServices.h"
 #include "app/TrayShell.h"
-#include "network/CurlHttpClient.h"
 #include "audiorecording/AudioInputs.h"
 #include "core/CommandRegistry.h"
 #include "core/UTI.h"
@@ -42,6 +41,7 @@
 #include "history/CaptureServices.h"
 #include "hotkeys/GlobalHotkeys.h"
 #include "livetext/LiveTextImageSupport.h"
+#include "network/CurlHttpClient.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "paste/PasteEngine.h"
 #include "pasteboard/ClipboardMonitor.h"
@@ -287,7 +287,8 @@ public:
         if (!scrollCaptureError.isEmpty()) return std::unexpected(scrollCaptureError);
         return ScrollCapturePlatform{
             .scrollBars = nullptr,
-            .sessions = std::shared_ptr<ScrollCaptureSessionOpening>(std::shared_ptr<void>(), &scrollSessions),
+            .sessions =
+                std::shared_ptr<ScrollCaptureSessionOpening>(std::shared_ptr<void>(), &scrollSessions),
         };
     }
 
@@ -296,8 +297,8 @@ public:
     class SilentInputs final : public AudioInputs {
     public:
         std::vector<AudioInputDevice> microphones() override { return {{u"mic"_qs, u"Microphone"_qs}}; }
-        std::unique_ptr<AudioCapture> captureMicrophone(const std::optional<QString>&,
-                                                        SampleHandler handler, LossHandler) override
+        std::unique_ptr<AudioCapture> captureMicrophone(const std::optional<QString>&, SampleHandler handler,
+                                                        LossHandler) override
         {
             AudioSample silence;
             silence.samples.assign(960 * 2, 0.0f);
@@ -305,8 +306,8 @@ public:
             handler(std::move(silence));
             return std::make_unique<AudioCapture>();
         }
-        std::expected<std::unique_ptr<AudioCapture>, RecordingError>
-        captureSystemAudio(SampleHandler, LossHandler) override
+        std::expected<std::unique_ptr<AudioCapture>, RecordingError> captureSystemAudio(SampleHandler,
+                                                                                        LossHandler) override
         {
             return std::make_unique<AudioCapture>();
         }
@@ -328,18 +329,19 @@ public:
         passwordProbe = made;
         return made;
     }
-    // Translation over fakes: keys in memory, no language told, no dictionary entries, silent speech,
-    // no on-device translation.
+    // Translation over fakes: keys in memory, the language `languages` tells (none unless a test
+    // sets it), no dictionary entries, silent speech, the on-device translation a test gives (none
+    // unless it does).
     std::expected<TranslationPlatform, QString> openTranslation(std::shared_ptr<const Clock> clock) override
     {
         ++opened["translation"];
         return TranslationPlatform{
             .secrets = secrets,
             .http = std::make_shared<CurlHttpClient>(std::move(clock)),
-            .languages = std::make_shared<FakeLanguageRecognizer>(),
+            .languages = languages,
             .dictionary = std::make_shared<FakeDictionarySource>(),
             .speech = std::make_shared<FakeSpeechOpening>(),
-            .onDevice = nullptr,
+            .onDevice = onDevice,
         };
     }
     std::expected<AudioRecordingPlatform, QString> openAudioRecording() override
@@ -387,7 +389,8 @@ public:
         {
             ++m_platform.opened["scrollCaptureSession"];
             m_platform.sessionScales.push_back(desktopScale);
-            if (!m_platform.scrollSessionError.isEmpty()) return std::unexpected(m_platform.scrollSessionError);
+            if (!m_platform.scrollSessionError.isEmpty())
+                return std::unexpected(m_platform.scrollSessionError);
             return ScrollCaptureSessionPlatform{m_platform.streaming, m_platform.wheel};
         }
 
@@ -399,6 +402,8 @@ public:
     std::shared_ptr<FakeFrameSource> frames = std::make_shared<FakeFrameSource>();
     // The keyring of the translation engines' API keys.
     std::shared_ptr<FakeSecretStore> secrets = std::make_shared<FakeSecretStore>();
+    std::shared_ptr<FakeLanguageRecognizer> languages = std::make_shared<FakeLanguageRecognizer>();
+    std::shared_ptr<OnDeviceTranslation> onDevice;
     // Made when screen capture opens, over the main queue it was given.
     std::shared_ptr<FakeElementDetector> elements;
     std::shared_ptr<FakeOCREngine> ocrEngine;

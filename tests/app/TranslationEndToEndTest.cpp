@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -128,6 +129,118 @@ print('shown', flush=True)
 root.mainloop()
 )";
 
+// The same window showing the lines given, one per argument after the geometry, in columns of
+// `rows` short lines set well apart: each line is a text block of its own.
+constexpr auto kLinesWindowScript = R"(
+import sys, tkinter
+root = tkinter.Tk()
+root.overrideredirect(True)
+root.geometry(sys.argv[1])
+root.configure(background='white')
+rows, width, pitch = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+for index, line in enumerate(sys.argv[5:]):
+    tkinter.Label(root, text=line, font=('DejaVu Sans', -18), foreground='black',
+                  background='white').place(x=10 + (index // rows) * width, y=8 + (index % rows) * pitch)
+root.wait_visibility()
+root.update()
+print('shown', flush=True)
+root.mainloop()
+)";
+
+// 64 short English lines, as a window's labels and menu items are.
+QStringList screenfulOfLines()
+{
+    return {u"My brother reads a long book"_qs,
+            u"Open the window"_qs,
+            u"Save the document"_qs,
+            u"The red house"_qs,
+            u"Print preview"_qs,
+            u"Delete all files"_qs,
+            u"New folder"_qs,
+            u"Thank you very much"_qs,
+            u"Where is the station"_qs,
+            u"The cat sleeps"_qs,
+            u"Close the door"_qs,
+            u"Show hidden files"_qs,
+            u"Recent documents"_qs,
+            u"Select all"_qs,
+            u"Find and replace"_qs,
+            u"Check for updates"_qs,
+            u"The old chair"_qs,
+            u"She walks to school"_qs,
+            u"Click here"_qs,
+            u"Cancel the order"_qs,
+            u"Open a new tab"_qs,
+            u"The green tree"_qs,
+            u"Export as text"_qs,
+            u"Import a picture"_qs,
+            u"Rename the file"_qs,
+            u"The small dog"_qs,
+            u"Go back"_qs,
+            u"The blue sky"_qs,
+            u"Send a message"_qs,
+            u"Read the letter"_qs,
+            u"Add a contact"_qs,
+            u"The white cloud"_qs,
+            u"Clear the history"_qs,
+            u"Sort by name"_qs,
+            u"The big city"_qs,
+            u"Write a note"_qs,
+            u"The black horse"_qs,
+            u"Start the game"_qs,
+            u"Stop the music"_qs,
+            u"The warm water"_qs,
+            u"Copy the link"_qs,
+            u"Paste the text"_qs,
+            u"The long road"_qs,
+            u"Lock the screen"_qs,
+            u"The cold night"_qs,
+            u"Move to trash"_qs,
+            u"The yellow flower"_qs,
+            u"Play the video"_qs,
+            u"The happy child"_qs,
+            u"Change the colour"_qs,
+            u"The new car"_qs,
+            u"Open the map"_qs,
+            u"The quiet room"_qs,
+            u"Print the page"_qs,
+            u"The first day"_qs,
+            u"Zoom in"_qs,
+            u"The last train"_qs,
+            u"Share the photo"_qs,
+            u"The empty box"_qs,
+            u"Turn off the light"_qs,
+            u"The open door"_qs,
+            u"Choose a colour"_qs,
+            u"The fast bird"_qs,
+            u"Leave the room"_qs};
+}
+
+// What the apertium program gives for each of `texts` alone, with the options the program runs it
+// with; a few runs at a time.
+QStringList apertiumAlone(const QStringList& texts)
+{
+    constexpr qsizetype kAtOnce = 8;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LC_ALL"_qs, u"C.UTF-8"_qs);
+    QStringList translated;
+    for (qsizetype first = 0; first < texts.size(); first += kAtOnce) {
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (qsizetype index = first; index < std::min(first + kAtOnce, texts.size()); ++index) {
+            auto& process = runs.emplace_back(std::make_unique<QProcess>());
+            process->setProcessEnvironment(environment);
+            process->start(u"apertium"_qs, {u"-u"_qs, u"eng-spa"_qs});
+            process->write(texts.at(index).toUtf8());
+            process->closeWriteChannel();
+        }
+        for (const auto& process : runs)
+            translated << (process->waitForFinished(60000)
+                               ? QString::fromUtf8(process->readAllStandardOutput())
+                               : u"<apertium did not finish>"_qs);
+    }
+    return translated;
+}
+
 } // namespace translation_end_to_end_detail
 
 class TranslationEndToEndTest : public X11AppProcessTest {
@@ -184,6 +297,8 @@ protected:
         QProcessEnvironment environment = X11AppProcessTest::environment();
         environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, bus ? bus->address() : QString());
         environment.insert(u"XDG_RUNTIME_DIR"_qs, runtimeFolder());
+        if (!programsFirst.isEmpty())
+            environment.insert(u"PATH"_qs, programsFirst + u':' + environment.value(u"PATH"_qs));
         return environment;
     }
 
@@ -336,13 +451,14 @@ protected:
     }
 
     // Waits until a card is up, done (its title names the target language, `targetName`) and the
-    // recognizer reads `wanted` in one of its lines; the card's frame and that line, the picture saved as `name` in the
-    // build folder. None when that never came.
+    // recognizer reads `wanted` in one of its lines; the card's frame and that line, the picture saved as
+    // `name` in the build folder. None when that never came.
     struct CardReading {
         QRect frame;
         QImage picture;
         OCREngineLine line;
         QString all;
+        std::vector<OCREngineLine> lines;
     };
     std::optional<CardReading> waitForCardReading(const QString& wanted, const QString& name,
                                                   const QString& targetName = u"German"_qs)
@@ -367,6 +483,7 @@ protected:
                 reading.picture = now.copy(*frame);
                 const std::vector<OCREngineLine> lines = cardLines(reading.picture);
                 reading.all = joined(lines);
+                reading.lines = lines;
                 const auto line = std::ranges::find_if(
                     lines, [&](const OCREngineLine& read) { return read.text.contains(wanted); });
                 if (line == lines.end()) return false;
@@ -383,6 +500,28 @@ protected:
         if (!came) return std::nullopt;
         reading.line = *found;
         return reading;
+    }
+
+    // The translation history's entries as the program wrote them, oldest first.
+    std::vector<QJsonObject> historyEntries() const
+    {
+        std::vector<QJsonObject> entries;
+        QDirIterator files(home.path(), {u"translation-history.jsonl"_qs}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (!file.open(QIODevice::ReadOnly)) continue;
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (!line.trimmed().isEmpty()) entries.push_back(QJsonDocument::fromJson(line).object());
+        }
+        return entries;
+    }
+
+    // The program's translation log.
+    QString translationLog() const
+    {
+        QFile file(home.filePath(u"state/Tulvo/translation.log"_qs));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
     // The text on the clipboard; empty when there is none.
@@ -472,6 +611,8 @@ protected:
     }
 
     QString python;
+    // A folder searched for programs before the system's; empty: none.
+    QString programsFirst;
     std::unique_ptr<PrivateSessionBus> bus;
     QProcess panel;
     QProcess keyring;
@@ -488,8 +629,7 @@ TEST_F(TranslationEndToEndTest, ATranslatedRegionShowsTheEnginesTranslationAndCo
     if (HasFatalFailure()) return;
     writeTranslationSettings();
     storeRecord<ScreenCaptureSettings>([](ScreenCaptureSettings& s) { s.elementSnap = false; });
-    ASSERT_TRUE(startApplication())
-        << failureContext().toStdString();
+    ASSERT_TRUE(startApplication()) << failureContext().toStdString();
 
     translateRegion(kTextWindow.topLeft() + QPoint(10, 10), kTextWindow.bottomRight() - QPoint(10, 10));
     if (HasFatalFailure()) return;
@@ -497,6 +637,20 @@ TEST_F(TranslationEndToEndTest, ATranslatedRegionShowsTheEnginesTranslationAndCo
     ASSERT_TRUE(card);
     EXPECT_TRUE(card->all.contains(u"HELLO WORLD"_qs)) << "the card shows the text it read\n"
                                                        << card->all.toStdString();
+    // The on-device engine has no English-German pair: the heading over the translation names the
+    // loopback engine that made it, and nothing on the card says it was translated on the device.
+    EXPECT_FALSE(card->all.contains(u"On-device"_qs)) << card->all.toStdString();
+    const OCREngineLine* heading = nullptr;
+    for (const OCREngineLine& line : card->lines)
+        if (line.box.bottom() < card->line.box.top() &&
+            (!heading || line.box.bottom() > heading->box.bottom()))
+            heading = &line;
+    ASSERT_NE(heading, nullptr) << card->all.toStdString();
+    EXPECT_TRUE(heading->text.contains(u"Loopback"_qs))
+        << "the line above the translation: " << heading->text.toStdString();
+    // The history names it too.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !historyEntries().empty(); }, 20000));
+    EXPECT_EQ(historyEntries().back().value(u"engine"_qs).toString(), u"Loopback"_qs);
 
     ASSERT_EQ(engine.requestCount(), 1);
     const FakeHttpServer::Request asked = engine.requests().front();
@@ -548,6 +702,77 @@ TEST_F(TranslationEndToEndTest, ARegionIsTranslatedOnTheDeviceByApertium)
     EXPECT_GE(card->frame.top(), panelBottom) << "the card covers the panel's tray";
 }
 
+TEST_F(TranslationEndToEndTest, AScreenfulOfBlocksIsTranslatedOnTheDeviceInOneGo)
+{
+    using namespace translation_end_to_end_detail;
+    if (HasFatalFailure() || IsSkipped()) return;
+    ASSERT_FALSE(QStandardPaths::findExecutable(u"apertium"_qs).isEmpty())
+        << "scripts/bootstrap installs apertium and apertium-eng-spa";
+    // Four columns of sixteen lines over most of the screen.
+    const QRect window(20, 20, 1240, 760);
+    const QStringList lines = screenfulOfLines();
+    ASSERT_EQ(lines.size(), 64);
+    textWindow.setProcessEnvironment(environment());
+    textWindow.start(python, QStringList{u"-c"_qs, QString::fromLatin1(kLinesWindowScript),
+                                         QStringLiteral("%1x%2+%3+%4")
+                                             .arg(window.width())
+                                             .arg(window.height())
+                                             .arg(window.x())
+                                             .arg(window.y()),
+                                         u"16"_qs, u"310"_qs, u"46"_qs} +
+                                 lines);
+    ASSERT_TRUE(textWindow.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textWindow.canReadLine(); }, 20000))
+        << textWindow.readAllStandardError().toStdString();
+    // The program finds an apertium that counts its runs before handing over to the real one.
+    const QString apertium = QStandardPaths::findExecutable(u"apertium"_qs);
+    programsFirst = home.filePath(u"bin"_qs);
+    ASSERT_TRUE(QDir().mkpath(programsFirst));
+    QFile counting(programsFirst + u"/apertium"_qs);
+    ASSERT_TRUE(counting.open(QIODevice::WriteOnly));
+    counting.write("#!/bin/sh\necho run >> \"$(dirname \"$0\")/runs\"\nexec '" + apertium.toUtf8() +
+                   "' \"$@\"\n");
+    counting.close();
+    ASSERT_TRUE(
+        counting.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    writeEngines({TranslationProviderConfiguration::onDevice().toJson()}, u"es"_qs);
+    storeRecord<ScreenCaptureSettings>([](ScreenCaptureSettings& s) { s.elementSnap = false; });
+    ASSERT_TRUE(startApplication()) << failureContext().toStdString();
+
+    translateRegion(window.topLeft() + QPoint(2, 2), window.bottomRight() - QPoint(2, 2));
+    if (HasFatalFailure()) return;
+    // The region is taken: the window goes, so that it covers no part of the card.
+    textWindow.kill();
+    textWindow.waitForFinished(5000);
+    const std::optional<CardReading> card =
+        waitForCardReading(u"hermano"_qs, u"translation-card-screenful.png"_qs, u"Spanish"_qs);
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->all.contains(u"too long"_qs)) << card->all.toStdString();
+    EXPECT_EQ(engine.requestCount(), 0) << "no text left the machine";
+
+    // The engine had the 64 blocks in one call, and answered well within its time limit.
+    const QString log = translationLog();
+    const QRegularExpression done(u"engine\\.done[^\\n]* apple en→es (\\d+) segment\\(s\\) in (\\d+)ms"_qs);
+    const QRegularExpressionMatch answered = done.match(log);
+    ASSERT_TRUE(answered.hasMatch()) << log.toStdString();
+    EXPECT_EQ(answered.captured(1).toInt(), 64) << log.toStdString();
+    EXPECT_LT(answered.captured(2).toInt(), 5000) << "the on-device limit is 15 s";
+    QFile runs(programsFirst + u"/runs"_qs);
+    ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(runs.readAll(), QByteArray("run\n")) << "one apertium run for the whole region";
+
+    // Each block's translation is what apertium gives that block alone.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !historyEntries().empty(); }, 20000));
+    const QJsonObject entry = historyEntries().back();
+    const QStringList sources = entry.value(u"source"_qs).toString().split(u'\n');
+    const QStringList translations = entry.value(u"translation"_qs).toString().split(u'\n');
+    ASSERT_EQ(sources.size(), 64) << entry.value(u"source"_qs).toString().toStdString();
+    ASSERT_EQ(translations.size(), sources.size());
+    const QStringList alone = apertiumAlone(sources);
+    for (qsizetype index = 0; index < sources.size(); ++index)
+        EXPECT_EQ(translations.at(index), alone.at(index)) << sources.at(index).toStdString();
+}
+
 TEST_F(TranslationEndToEndTest, ASingleWordGetsTheDictionarysEntryOnItsCard)
 {
     if (HasFatalFailure() || IsSkipped()) return;
@@ -555,16 +780,17 @@ TEST_F(TranslationEndToEndTest, ASingleWordGetsTheDictionarysEntryOnItsCard)
     if (HasFatalFailure()) return;
     writeTranslationSettings();
     storeRecord<ScreenCaptureSettings>([](ScreenCaptureSettings& s) { s.elementSnap = false; });
-    ASSERT_TRUE(startApplication())
-        << failureContext().toStdString();
+    ASSERT_TRUE(startApplication()) << failureContext().toStdString();
 
     translateRegion(kTextWindow.topLeft() + QPoint(10, 10), kTextWindow.bottomRight() - QPoint(10, 10));
     if (HasFatalFailure()) return;
     // The entry of the offline dictionary (WordNet's first sense of the noun and its examples, then
     // the verb's senses, which come last: the card is read once they show).
-    const std::optional<CardReading> card = waitForCardReading(u"provide housing for"_qs, u"dictionary-card.png"_qs);
+    const std::optional<CardReading> card =
+        waitForCardReading(u"provide housing for"_qs, u"dictionary-card.png"_qs);
     ASSERT_TRUE(card) << "and the verb's senses";
-    EXPECT_TRUE(card->all.contains(u"a dwelling that serves as living quarters"_qs)) << card->all.toStdString();
+    EXPECT_TRUE(card->all.contains(u"a dwelling that serves as living quarters"_qs))
+        << card->all.toStdString();
     EXPECT_TRUE(card->all.contains(u"he has a house on Cape Cod"_qs)) << card->all.toStdString();
     // The engine translated the word all the same, once.
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.requestCount() > 0; }, 20000));
@@ -577,8 +803,7 @@ TEST_F(TranslationEndToEndTest, TheSelectedClipIsTranslatedInThePanelsPane)
     if (HasFatalFailure() || IsSkipped()) return;
     writeTranslationSettings();
     storeRecord<ScreenCaptureSettings>([](ScreenCaptureSettings& s) { s.elementSnap = false; });
-    ASSERT_TRUE(startApplication())
-        << failureContext().toStdString();
+    ASSERT_TRUE(startApplication()) << failureContext().toStdString();
 
     // Another program copies a text; the program records it.
     QProcess copier;

@@ -1,9 +1,11 @@
 #include "AppGraphFixture.h"
 #include "AppModules.h"
 #include "editor/AnnotationEditorController.h"
-#include "fakes/FakeHttpServer.h"
 #include "editorview/AnnotationCanvasView.h"
 #include "editorview/AnnotationToolbar.h"
+#include "editorview/TranslateRow.h"
+#include "fakes/FakeHttpServer.h"
+#include "fakes/FakeOnDeviceTranslation.h"
 #include "interfacesettings/LookSettings.h"
 #include "localization/Localization.h"
 #include "pinimage/PinnedImageInteractiveHostView.h"
@@ -20,6 +22,7 @@
 #include "translationcard/TranslationResultModel.h"
 #include "translationcardview/TranslationCardPanel.h"
 #include "translationcardview/TranslationResultView.h"
+#include "widgets/BarButton.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -38,7 +41,8 @@ namespace translation_wiring_test {
 // A chat-completions engine: every text of a batch comes back upper-cased.
 FakeHttpServer::Reply upperCases(const FakeHttpServer::Request& request)
 {
-    const QJsonArray messages = QJsonDocument::fromJson(request.body).object().value(u"messages"_qs).toArray();
+    const QJsonArray messages =
+        QJsonDocument::fromJson(request.body).object().value(u"messages"_qs).toArray();
     const QString asked = messages.isEmpty() ? QString() : messages.last()[u"content"_qs].toString();
     QJsonArray answers;
     for (const QJsonValue& text : QJsonDocument::fromJson(asked.toUtf8()).array())
@@ -48,8 +52,9 @@ FakeHttpServer::Reply upperCases(const FakeHttpServer::Request& request)
         {u"content"_qs, QString::fromUtf8(QJsonDocument(answers).toJson(QJsonDocument::Compact))}};
     FakeHttpServer::Reply reply;
     reply.headers = {{"Content-Type", "application/json"}};
-    reply.body = QJsonDocument(QJsonObject{{u"choices"_qs, QJsonArray{QJsonObject{{u"message"_qs, message}}}}})
-                     .toJson(QJsonDocument::Compact);
+    reply.body =
+        QJsonDocument(QJsonObject{{u"choices"_qs, QJsonArray{QJsonObject{{u"message"_qs, message}}}}})
+            .toJson(QJsonDocument::Compact);
     return reply;
 }
 
@@ -64,6 +69,7 @@ protected:
         AppGraphTest::SetUp();
         showOneDisplay();
         recognizeTextEverywhere();
+        beforeLaunch();
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_NE(moduleOf<PinsModule>(*delegate), nullptr);
@@ -87,6 +93,9 @@ protected:
             settings.targetLanguage = u"de"_qs;
         });
     }
+
+    // What the platform offers besides the fixture's: set before the program starts.
+    virtual void beforeLaunch() {}
 
     PinnedImageManager& pins() { return *moduleOf<PinsModule>(*delegate)->manager(); }
 
@@ -304,6 +313,59 @@ TEST_F(TranslationWiringTest, OpenCardsTakeTheChosenLookAndAccent)
         [](LookSettings& settings) { settings.appearanceMode = AppearanceMode::light; });
     EXPECT_FALSE(card->view()->theme().isDark());
     EXPECT_EQ(card->view()->theme().accentColor(), AccentColor::amber);
+}
+
+// A machine whose on-device translation lacks English → Galician, which a system package provides.
+class MissingPairWiringTest : public TranslationWiringTest {
+protected:
+    void beforeLaunch() override
+    {
+        auto onDevice = std::make_shared<FakeOnDeviceTranslation>();
+        onDevice->statuses[{u"en"_qs, u"gl"_qs}] = OnDeviceTranslation::PackStatus::supported;
+        onDevice->packages[{u"en"_qs, u"gl"_qs}] = u"apertium-en-gl"_qs;
+        platform->onDevice = onDevice;
+        platform->languages->setAnswer({{u"en"_qs, 0.99}});
+    }
+};
+
+TEST_F(MissingPairWiringTest, APinsTranslateRowNamesThePackageToInstallAndOffersNothingToPress)
+{
+    delegate->settingsService().update<TranslationSettings>([](TranslationSettings& settings) {
+        settings.providers = QJsonDocument(QJsonArray{TranslationProviderConfiguration::onDevice().toJson()})
+                                 .toJson(QJsonDocument::Compact);
+        settings.targetLanguage = u"gl"_qs;
+    });
+    PinnedImagePanel* pin = pinPicture(displayPicture);
+    ASSERT_NE(pin, nullptr);
+    ASSERT_TRUE(press(*pin, Qt::Key_T));
+    ASSERT_TRUE(driveUntil([&] { return pinEditor(*pin) != nullptr; })) << "the pin is not marked up";
+    const editor::AnnotationEditorController& editor = *pinEditor(*pin);
+    ASSERT_TRUE(driveUntil([&] {
+        const editor::TranslateState::Phase phase = editor.translateState().phase;
+        return phase != editor::TranslateState::Phase::idle &&
+               phase != editor::TranslateState::Phase::running;
+    })) << "the run never ended";
+    ASSERT_EQ(editor.translateState().phase, editor::TranslateState::Phase::needsLanguagePack)
+        << editor.translateState().message.toStdString();
+
+    // The toolbar beside the pin shows its translate row, which says what to install.
+    editorview::TranslateRow* row = nullptr;
+    ASSERT_TRUE(driveUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* toolbar = widget->findChild<editorview::AnnotationToolbar*>();
+                toolbar && toolbar->isVisible())
+                row = toolbar->findChild<editorview::TranslateRow*>();
+        return row && row->isVisible();
+    })) << "the toolbar shows no translate row";
+    EXPECT_EQ(row->statusText(),
+              u"The language data for English \u2192 Galician is not installed. Install the "
+              u"package apertium-en-gl, then translate again."_qs);
+    // Translate again, the engines and the target languages: nothing for the missing pair.
+    QStringList offered;
+    for (const widgets::BarButton* button : row->findChildren<widgets::BarButton*>())
+        if (button->isVisible()) offered << button->symbol();
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{u"arrow.clockwise"_qs, u"cpu"_qs, u"globe"_qs}));
 }
 
 } // namespace tulvo::testing

@@ -12,7 +12,8 @@ using TranslateModeTest = TranslatingEditorFixture;
 TEST_F(TranslateModeTest, TheEditorStartsOnTheFirstEngineOfTheUsersOrderThatCanBeUsed)
 {
     const QString onDevice = TranslationProviderConfiguration::onDevice().id;
-    const auto cloud = engine(QStringLiteral("cloud"), TranslationProviderConfiguration::Kind::chatCompletions);
+    const auto cloud =
+        engine(QStringLiteral("cloud"), TranslationProviderConfiguration::Kind::chatCompletions);
     const auto keyless =
         engine(QStringLiteral("keyless"), TranslationProviderConfiguration::Kind::chatCompletions);
     struct Case {
@@ -200,6 +201,14 @@ TEST_F(TranslateModeTest, FailuresEndInTheirStatesAndLogLines)
          },
          editor::TranslateState::needsLanguagePack(std::nullopt, QStringLiteral("ja")),
          QStringLiteral("needs language pack auto→ja")},
+        {"missing pack a package provides",
+         [](FakePipelineTranslating& translator) {
+             translator.fail(TranslationError::languagePackMissing(QStringLiteral("en"), QStringLiteral("gl"),
+                                                                   QStringLiteral("apertium-en-gl")));
+         },
+         editor::TranslateState::needsLanguagePack(QStringLiteral("en"), QStringLiteral("gl"),
+                                                   QStringLiteral("apertium-en-gl")),
+         QStringLiteral("needs language pack en→gl")},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -236,32 +245,6 @@ TEST_F(TranslateModeTest, UnavailableTranslationFailsAtOnceAndLeavesTheRunUnderW
               editor::TranslateState::failed(QStringLiteral("unavailable-message")));
     EXPECT_EQ(outcomes(), QStringList{QStringLiteral("unavailable")});
     EXPECT_EQ(translator.calls.size(), 1u);
-}
-
-TEST_F(TranslateModeTest, TheLanguagePackRetryTranslatesAgainOrFails)
-{
-    startRun();
-    translator.fail(TranslationError::languagePackMissing(QStringLiteral("en"), QStringLiteral("ja")));
-    settle();
-    editor().downloadLanguagePackAndRetry();
-    EXPECT_EQ(editor().translateState->phase, Phase::running);
-    ASSERT_EQ(host.downloads.size(), 1u);
-    EXPECT_EQ(host.downloads[0].source, QStringLiteral("en"));
-    EXPECT_EQ(host.downloads[0].target, QStringLiteral("ja"));
-    host.downloads[0].done(std::nullopt);
-    settle();
-    EXPECT_EQ(translator.calls.size(), 2u);
-
-    translator.fail(TranslationError::languagePackMissing(QStringLiteral("en"), QStringLiteral("ja")));
-    settle();
-    editor().downloadLanguagePackAndRetry();
-    host.downloads[1].done(TranslationError::unavailable());
-    EXPECT_EQ(editor().translateState(), editor::TranslateState::failed(QStringLiteral("error:unavailable")));
-    EXPECT_EQ(translator.calls.size(), 2u);
-
-    // Outside needsLanguagePack there is nothing to download.
-    editor().downloadLanguagePackAndRetry();
-    EXPECT_EQ(host.downloads.size(), 2u);
 }
 
 TEST_F(TranslateModeTest, SwitchingEngines)

@@ -1,16 +1,20 @@
 // Pictures of an editor's image after a translation run (Latin and CJK translations over light and
 // dark pictures) and of the translate row, for looking at (written under the build folder); each
-// translation is checked to be drawn over its source text.
+// translation is checked to be drawn over its source text. Also the row of a pair whose language
+// data is missing, in the program's own English.
 
 #include "editor/TranslatingEditorFixture.h"
 
 #include "annotation/DocumentRenderer.h"
 #include "editorview/TranslateRow.h"
 #include "fakes/KeyLocalizer.h"
+#include "fakes/ShippedLocalization.h"
 #include "fakes/WidgetTestApplication.h"
+#include "localization/Localization.h"
 #include "ui/PanelTheme.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLayout>
 #include <QPainter>
 
@@ -23,6 +27,23 @@ QString renderFolder()
     const QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR "/editorview-renders");
     QDir().mkpath(folder);
     return folder;
+}
+
+// Draws `row` at twice its size on the toolbar's background into `file` of the render folder.
+bool saveRow(editorview::TranslateRow& row, bool dark, const QString& file)
+{
+    // The toolbar's panel gives its rows the look.
+    row.setPalette(widgets::barPalette(PanelTheme(dark)));
+    // As wide as it asks to be, as the toolbar makes it (adjustSize would stop at the screen's size).
+    row.resize(row.sizeHint());
+    row.layout()->activate();
+    QImage strip(row.size() * 2 + QSize(24, 24), QImage::Format_ARGB32_Premultiplied);
+    strip.setDevicePixelRatio(2);
+    strip.fill(PanelTheme(dark).background());
+    QPainter painter(&strip);
+    row.render(&painter, QPoint(6, 6), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    return strip.save(renderFolder() + QLatin1Char('/') + file);
 }
 
 struct Look {
@@ -92,19 +113,35 @@ TEST_P(TranslateRenderTest, TranslatedImageAndRow)
 
     KeyLocalizer texts;
     editorview::TranslateRow row(editor(), {.texts = &texts, .mainQueue = mainQueue, .dark = look.dark});
-    // The toolbar's panel gives its rows the look.
-    row.setPalette(widgets::barPalette(PanelTheme(look.dark)));
-    row.adjustSize();
-    row.layout()->activate();
-    QImage strip(row.size() * 2 + QSize(24, 24), QImage::Format_ARGB32_Premultiplied);
-    strip.setDevicePixelRatio(2);
-    strip.fill(PanelTheme(look.dark).background());
-    QPainter painter(&strip);
-    row.render(&painter, QPoint(6, 6), QRegion(), QWidget::DrawChildren);
-    painter.end();
-    EXPECT_TRUE(
-        strip.save(renderFolder() + QStringLiteral("/translate-row-") + name + QStringLiteral(".png")));
+    EXPECT_TRUE(saveRow(row, look.dark, QStringLiteral("translate-row-") + name + QStringLiteral(".png")));
     EXPECT_LE(row.height(), editorview::TranslateRow::kHeight);
+}
+
+class MissingPairRenderTest : public TranslatingEditorFixture {
+protected:
+    MissingPairRenderTest() { ::tulvo::testing::widgetApplication(); }
+};
+
+TEST_F(MissingPairRenderTest, TheRowNamesThePackageToInstall)
+{
+    startRun();
+    translator.fail(TranslationError::languagePackMissing(QStringLiteral("en"), QStringLiteral("gl"),
+                                                          QStringLiteral("apertium-en-gl")));
+    settle();
+    const std::unique_ptr<LocalizationManager> english = ::tulvo::testing::shippedLocalization();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        editorview::TranslateRow row(editor(),
+                                     {.texts = english.get(), .mainQueue = mainQueue, .dark = dark});
+        EXPECT_TRUE(saveRow(row, dark,
+                            QStringLiteral("translate-row-missing-pair-") +
+                                (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
+                                QStringLiteral(".png")));
+        EXPECT_LE(row.height(), editorview::TranslateRow::kHeight);
+        // What the picture shows: the package's name, not cut off.
+        EXPECT_TRUE(row.statusLabel()->text().contains(QStringLiteral("apertium-en-gl")))
+            << row.statusLabel()->text().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,10 +9,14 @@
 #include "editorview/EditorCommands.h"
 #include "editorview/TranslateRow.h"
 #include "fakes/KeyLocalizer.h"
+#include "fakes/ShippedLocalization.h"
 #include "fakes/WidgetTestApplication.h"
+#include "localization/Localization.h"
 #include "widgets/BarButton.h"
 
 #include <QLabel>
+
+#include <set>
 
 namespace tulvo::editor_testing {
 
@@ -102,9 +106,87 @@ TEST_F(TranslateRowTest, TheStatusLineFollowsTheState)
         EXPECT_EQ(row().statusText(), each.text);
         EXPECT_EQ(row().statusIsProblem(), each.problem);
         EXPECT_EQ(row().redoButton()->isEnabled(), each.state.phase != TranslateState::Phase::running);
-        EXPECT_EQ(row().downloadButton()->isVisibleTo(&row()),
-                  each.state.phase == TranslateState::Phase::needsLanguagePack);
     }
+}
+
+TEST_F(TranslateRowTest, TheStatusShowsWholeWhereItFitsAndShortensOnlyItsEnd)
+{
+    editor().translateState = TranslateState::ready(12, 0, QStringLiteral("English \u2192 Spanish"),
+                                                    QStringLiteral("On-device translation"));
+    // The program's own English texts, as a user reads them.
+    const std::unique_ptr<LocalizationManager> english = ::tulvo::testing::shippedLocalization();
+    editorview::ToolbarContext shipped = context();
+    shipped.texts = english.get();
+    TranslateRow translated(editor(), shipped);
+    translated.refresh();
+    auto* status = translated.findChild<QLabel*>(QStringLiteral("translateStatus"));
+    ASSERT_NE(status, nullptr);
+    const QString full = translated.statusText();
+    ASSERT_EQ(full,
+              QStringLiteral("12 translated \u00B7 English \u2192 Spanish \u00B7 On-device translation"));
+
+    // A pin as wide as the row needs: the status reads whole, the engine's name included.
+    translated.resize(900, TranslateRow::kHeight);
+    translated.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(status->text(), full);
+    EXPECT_TRUE(status->toolTip().isEmpty());
+
+    // A narrow pin: the end goes, the count and the pair stay, and the tooltip holds it all.
+    translated.resize(360, TranslateRow::kHeight);
+    QCoreApplication::processEvents();
+    const QString shown = status->text();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026"))) << shown.toStdString();
+    EXPECT_TRUE(full.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_EQ(status->toolTip(), full);
+    translated.hide();
+}
+
+TEST_F(TranslateRowTest, AMissingPairNamesThePackageToInstallAndOffersNothingToPress)
+{
+    // The program's own English texts, as a user reads them.
+    const std::unique_ptr<LocalizationManager> english = ::tulvo::testing::shippedLocalization();
+    editorview::ToolbarContext shipped = context();
+    shipped.texts = english.get();
+    TranslateRow missing(editor(), shipped);
+    missing.resize(1200, TranslateRow::kHeight);
+    missing.show();
+    // What the row offers whatever the state; a missing pair adds nothing to it.
+    const auto offered = [&missing] {
+        std::set<QString> symbols;
+        for (const BarButton* button : missing.findChildren<BarButton*>())
+            if (button->isVisibleTo(&missing)) symbols.insert(button->symbol());
+        return symbols;
+    };
+    const std::set<QString> always{QStringLiteral("arrow.clockwise"), QStringLiteral("cpu"),
+                                   QStringLiteral("globe")};
+
+    struct Case {
+        const char* name;
+        QString package;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {"a package provides the pair", QStringLiteral("apertium-en-gl"),
+         QStringLiteral("The language data for name:en \u2192 name:gl is not installed. Install the package "
+                        "apertium-en-gl, then translate again.")},
+        {"no package is known", QString(),
+         QStringLiteral("The language data for name:en \u2192 name:gl is not installed.")},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        startRun();
+        translator.fail(
+            TranslationError::languagePackMissing(QStringLiteral("en"), QStringLiteral("gl"), each.package));
+        settle();
+        ASSERT_EQ(editor().translateState->phase, TranslateState::Phase::needsLanguagePack);
+        EXPECT_EQ(missing.statusText(), each.text);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(missing.statusLabel()->text(), each.text);
+        EXPECT_TRUE(missing.statusIsProblem());
+        EXPECT_EQ(offered(), always);
+    }
+    missing.hide();
 }
 
 TEST_F(TranslateRowTest, CopyIsOfferedWithTranslationsAndConfirmedForTwoSeconds)

@@ -2,7 +2,7 @@
 
 // The editor's translation host answered by the test: engines, readiness and the target language
 // are plain fields; texts are spelled out so a test can tell them apart ("unsupported" ->
-// "error:<log description>"); look-ups and pack downloads wait until the test answers them; the log
+// "error:<log description>"); look-ups wait until the test answers them; the log
 // goes to a folder the test names.
 
 #include "editor/EditorTranslation.h"
@@ -24,11 +24,6 @@ public:
     struct LookUp {
         QString text;
         LookUpDone done;
-    };
-    struct Download {
-        std::optional<QString> source;
-        QString target;
-        PackDone done;
     };
 
     FakeEditorTranslationHost(std::shared_ptr<const Clock> clock, QString logFolder)
@@ -76,11 +71,6 @@ public:
         return TranslationDiagnostics::begin(label, {}, {m_clock, m_logFolder});
     }
     void note(const QString& text) override { TranslationDiagnostics::note(text, m_logFolder, *m_clock); }
-    void downloadLanguagePack(const std::optional<QString>& source, const QString& target,
-                              PackDone done) override
-    {
-        downloads.push_back({source, target, std::move(done)});
-    }
     void lookUpWord(const QString& text, LookUpDone done) override
     {
         lookUps.push_back({text, std::move(done)});
@@ -104,7 +94,6 @@ public:
     QString storedTarget = QStringLiteral("de");
     std::optional<QString> sessionOverride;
     std::vector<LookUp> lookUps;
-    std::vector<Download> downloads;
 
 private:
     std::shared_ptr<const Clock> m_clock;

@@ -91,6 +91,31 @@ TEST_F(ClipTranslationTest, TextClipGoesFromRunningToReadyWithTheStoredTextAndJo
     EXPECT_TRUE(host.log().contains(QStringLiteral("ok via cloud-a engine")));
 }
 
+TEST_F(ClipTranslationTest, AnAnswerFromTheEngineThatStoodInForTheOnDeviceOneIsMarkedSo)
+{
+    const ClipItem clip = textClip(1, QStringLiteral("hallo"));
+    makeModel();
+    const struct {
+        const char* name;
+        QString answeredBy;
+        bool byAnother;
+    } cases[] = {{"the on-device engine itself", QStringLiteral("apple"), false},
+                 {"a cloud engine in its place", QStringLiteral("cloud-a"), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        translations().translate(clip, true);
+        settle();
+        ASSERT_EQ(host.translations.size(), 1u);
+        TranslationService::Outcome outcome = FakeClipTranslationHost::outcome({QStringLiteral("hello")});
+        outcome.answeredBy = c.answeredBy;
+        outcome.engineName = c.byAnother ? QStringLiteral("A") : QStringLiteral("apple engine");
+        host.answer(outcome);
+        ASSERT_NE(current().ready(), nullptr);
+        EXPECT_EQ(current().ready()->answeredByAnother, c.byAnother);
+        EXPECT_EQ(current().ready()->engine, outcome.engineName);
+    }
+}
+
 TEST_F(ClipTranslationTest, ASecondClipDropsTheFirstAnswerAndItsPartialsAndEmptiesTheCache)
 {
     const ClipItem first = textClip(1, QStringLiteral("eins"));
@@ -140,6 +165,12 @@ TEST_F(ClipTranslationTest, EachFailureBecomesItsStateAndLogLine)
     const std::vector<Case> cases{
         {"pack", TranslationError::languagePackMissing(std::nullopt, QStringLiteral("de")),
          State{State::NeedsPack{1, std::nullopt, QStringLiteral("de")}}, "needs language pack auto→de"},
+        {"pack with its package",
+         TranslationError::languagePackMissing(QStringLiteral("en"), QStringLiteral("gl"),
+                                               QStringLiteral("apertium-en-gl")),
+         State{State::NeedsPack{1, QStringLiteral("en"), QStringLiteral("gl"),
+                                QStringLiteral("apertium-en-gl")}},
+         "needs language pack en→gl"},
         {"target", TranslationError::targetUndecided(QStringLiteral("en")),
          State{State::NeedsTarget{1, QStringLiteral("en")}},
          "already en, no secondary — asking for a target"},

@@ -50,6 +50,9 @@ TEST(ClipTranslationPaneRulesTest, HeightsAndTitles)
     t.itemID = 1;
     t.pairLabel = QStringLiteral("French → English");
     t.engine = QStringLiteral("DeepL");
+    // The on-device engine's tab was asked, and DeepL answered in its place.
+    ClipTranslation fellThrough = t;
+    fellThrough.answeredByAnother = true;
     struct TitleCase {
         State state;
         int elapsed;
@@ -61,6 +64,7 @@ TEST(ClipTranslationPaneRulesTest, HeightsAndTitles)
         {State{State::Running{1}}, 2, 1, "annotation.translate.running.elapsed|2"},
         {State{State::Ready{t}}, 0, 1, "French → English · DeepL"},
         {State{State::Ready{t}}, 0, 2, "French → English"},
+        {State{State::Ready{fellThrough}}, 0, 2, "French → English · DeepL"},
         {State{State::NeedsPack{1, std::nullopt, QStringLiteral("en")}}, 0, 1,
          "translate.pack.missing.title"},
         {State{State::NeedsTarget{1, QStringLiteral("en")}}, 0, 1, "annotation.translate.target"},
@@ -287,6 +291,14 @@ TEST_F(ClipTranslationPaneTest, TargetButtonsAndThePackMessage)
 
     host.answer(std::unexpected(TranslationError::languagePackMissing(std::nullopt, QStringLiteral("de"))));
     EXPECT_EQ(pane->contentText(), QStringLiteral("translate.error.packMissing|?|DE"));
+
+    // A pair Debian packages: the pane names the package to install.
+    translate(clip);
+    host.answer(std::unexpected(TranslationError::languagePackMissing(
+        QStringLiteral("en"), QStringLiteral("gl"), QStringLiteral("apertium-en-gl"))));
+    EXPECT_EQ(pane->contentText(),
+              QStringLiteral(
+                  "translate.error.packMissing|EN|GL translate.error.packMissing.install|apertium-en-gl"));
 }
 
 TEST_F(ClipTranslationPaneTest, DraggingClampsFromTheMeasuredHeightAndIsKept)

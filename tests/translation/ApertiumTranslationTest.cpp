@@ -3,8 +3,8 @@
 // over a scripted runner, and the real runner on the apertium program (installed by
 // scripts/bootstrap with its English-Spanish pair) and on stand-in programs.
 
-#include "translation/ApertiumPairs.h"
 #include "translation/ApertiumTranslation.h"
+#include "translation/ApertiumPairs.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -52,13 +52,18 @@ public:
     };
 
     bool isInstalled() const override { return installed; }
-    std::expected<QString, Failure> translate(const QString& dataFolder, const QString& mode, const QString& text,
-                                              std::stop_token) override
+    std::expected<QString, Failure> translate(const QString& dataFolder, const QString& mode,
+                                              const QString& text, std::stop_token) override
     {
         const std::lock_guard lock(m_lock);
         m_runs.push_back({dataFolder, mode, text});
-        if (failure && static_cast<int>(m_runs.size()) > failAfter) return std::unexpected(*failure);
-        return mode + u':' + text;
+        if (failure) return std::unexpected(*failure);
+        if (answer) return *answer;
+        // Each paragraph marked, as Apertium translates paragraph by paragraph.
+        QStringList paragraphs = text.split(u"\n\n"_qs);
+        for (QString& paragraph : paragraphs)
+            paragraph = mode + u':' + paragraph;
+        return paragraphs.join(u"\n\n"_qs);
     }
     std::vector<Run> runs() const
     {
@@ -68,8 +73,8 @@ public:
 
     bool installed = true;
     std::optional<Failure> failure;
-    // Runs that succeed before `failure` is answered.
-    int failAfter = 0;
+    // Answered as it stands instead of the marked paragraphs.
+    std::optional<QString> answer;
 
 private:
     mutable std::mutex m_lock;
@@ -82,10 +87,10 @@ TEST(ApertiumPairsTest, ApertiumCodesMapToTheProgramsCodes)
         const char16_t* apertium;
         std::optional<QString> program;
     } cases[] = {
-        {u"eng", u"en"_qs}, {u"en", u"en"_qs}, {u"spa", u"es"_qs},  {u"cat", u"ca"_qs}, {u"glg", u"gl"_qs},
-        {u"hbs", u"sh"_qs}, {u"zlm", u"ms"_qs}, {u"nob", u"nb"_qs}, {u"nno", u"nn"_qs}, {u"ast", u"ast"_qs},
-        {u"epo", u"eo"_qs}, {u"deu", u"de"_qs}, {u"xyz", std::nullopt}, {u"ENG", std::nullopt},
-        {u"", std::nullopt},
+        {u"eng", u"en"_qs},     {u"en", u"en"_qs},      {u"spa", u"es"_qs},  {u"cat", u"ca"_qs},
+        {u"glg", u"gl"_qs},     {u"hbs", u"sh"_qs},     {u"zlm", u"ms"_qs},  {u"nob", u"nb"_qs},
+        {u"nno", u"nn"_qs},     {u"ast", u"ast"_qs},    {u"epo", u"eo"_qs},  {u"deu", u"de"_qs},
+        {u"xyz", std::nullopt}, {u"ENG", std::nullopt}, {u"", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(apertium::programLanguage(QStringView(c.apertium)), c.program)
@@ -94,9 +99,9 @@ TEST(ApertiumPairsTest, ApertiumCodesMapToTheProgramsCodes)
 
 TEST(ApertiumPairsTest, TheInstalledPairsAreTheModeFilesOfKnownCodes)
 {
-    const DataFolder data({u"eng-spa.mode"_qs, u"spa-eng.mode"_qs, u"en-gl.mode"_qs, u"eng-cat_valencia.mode"_qs,
-                           u"spa-eng_US.mode"_qs, u"xxx-spa.mode"_qs, u"eng-spa.mode.bak"_qs, u"README"_qs,
-                           u"eng-spa-debug.mode"_qs});
+    const DataFolder data({u"eng-spa.mode"_qs, u"spa-eng.mode"_qs, u"en-gl.mode"_qs,
+                           u"eng-cat_valencia.mode"_qs, u"spa-eng_US.mode"_qs, u"xxx-spa.mode"_qs,
+                           u"eng-spa.mode.bak"_qs, u"README"_qs, u"eng-spa-debug.mode"_qs});
     const std::vector<apertium::InstalledPair> expected{
         {u"en"_qs, u"gl"_qs, u"en-gl"_qs},
         {u"en"_qs, u"es"_qs, u"eng-spa"_qs},
@@ -122,15 +127,21 @@ TEST(ApertiumPairsTest, EachDebianPairNamesItsPackageInBothDirections)
         const char16_t* target;
         std::optional<QString> package;
     } cases[] = {
-        {u"en", u"es", u"apertium-eng-spa"_qs}, {u"es", u"en", u"apertium-eng-spa"_qs},
-        {u"en", u"ca", u"apertium-eng-cat"_qs}, {u"gl", u"en", u"apertium-en-gl"_qs},
-        {u"pt-BR", u"gl", u"apertium-pt-gl"_qs}, {u"fr", u"es", u"apertium-fr-es"_qs},
-        {u"en", u"de", std::nullopt},            {u"zh-Hans", u"en", std::nullopt},
+        {u"en", u"es", u"apertium-eng-spa"_qs},
+        {u"es", u"en", u"apertium-eng-spa"_qs},
+        {u"en", u"ca", u"apertium-eng-cat"_qs},
+        {u"gl", u"en", u"apertium-en-gl"_qs},
+        {u"pt-BR", u"gl", u"apertium-pt-gl"_qs},
+        {u"fr", u"es", u"apertium-fr-es"_qs},
+        {u"en", u"de", std::nullopt},
+        {u"zh-Hans", u"en", std::nullopt},
         {u"en", u"en", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(apertium::debianPackage(QString::fromUtf16(c.source), QString::fromUtf16(c.target)), c.package)
-            << QString::fromUtf16(c.source).toStdString() << "->" << QString::fromUtf16(c.target).toStdString();
+        EXPECT_EQ(apertium::debianPackage(QString::fromUtf16(c.source), QString::fromUtf16(c.target)),
+                  c.package)
+            << QString::fromUtf16(c.source).toStdString() << "->"
+            << QString::fromUtf16(c.target).toStdString();
 }
 
 TEST(ApertiumTranslationTest, APairIsInstalledDownloadableOrUnsupported)
@@ -140,7 +151,8 @@ TEST(ApertiumTranslationTest, APairIsInstalledDownloadableOrUnsupported)
     ApertiumTranslation translation(runner, data.path());
     EXPECT_TRUE(translation.isSupported());
     EXPECT_EQ(translation.status(u"en"_qs, u"es"_qs), PackStatus::installed);
-    EXPECT_EQ(translation.status(u"es"_qs, u"en"_qs), PackStatus::supported) << "its other direction is missing";
+    EXPECT_EQ(translation.status(u"es"_qs, u"en"_qs), PackStatus::supported)
+        << "its other direction is missing";
     EXPECT_EQ(translation.status(u"en"_qs, u"ca"_qs), PackStatus::supported);
     EXPECT_EQ(translation.status(u"en"_qs, u"de"_qs), PackStatus::unsupported);
     EXPECT_EQ(translation.packageName(u"ca"_qs, u"en"_qs), u"apertium-eng-cat"_qs);
@@ -156,25 +168,57 @@ TEST(ApertiumTranslationTest, APairIsInstalledDownloadableOrUnsupported)
     EXPECT_FALSE(ApertiumTranslation(nullptr, data.path()).isSupported());
 }
 
-TEST(ApertiumTranslationTest, EachTextIsTranslatedInThePairsModeUnderItsIdentifier)
+TEST(ApertiumTranslationTest, AllTextsGoInOneRunAndComeBackApartUnderTheirIdentifiers)
 {
     const DataFolder data({u"eng-spa.mode"_qs});
     auto runner = std::make_shared<ScriptedRunner>();
     ApertiumTranslation translation(runner, data.path());
-    const auto answered = translation.translate({{u"The house\n"_qs, u"a"_qs}, {u"$(rm -rf x) 'q'"_qs, u"b"_qs}},
+    const auto answered = translation.translate({{u"The house\n"_qs, u"a"_qs},
+                                                 {u"$(rm -rf x) 'q'"_qs, u"b"_qs},
+                                                 {u"  two lines\nof one paragraph"_qs, u"c"_qs},
+                                                 {u"first paragraph\n \n\nsecond\n\nthird "_qs, u"d"_qs},
+                                                 {u" \n "_qs, u"e"_qs}},
                                                 u"en-GB"_qs, u"es"_qs, false, {});
-    ASSERT_TRUE(answered.has_value());
-    ASSERT_EQ(answered->size(), 2U);
-    EXPECT_EQ((*answered)[0].clientIdentifier, u"a"_qs);
-    EXPECT_EQ((*answered)[0].targetText, u"eng-spa:The house\n"_qs);
-    EXPECT_EQ((*answered)[0].sourceLanguage, u"en"_qs);
-    EXPECT_EQ((*answered)[0].targetLanguage, u"es"_qs);
-    EXPECT_EQ((*answered)[1].clientIdentifier, u"b"_qs);
-    EXPECT_EQ((*answered)[1].targetText, u"eng-spa:$(rm -rf x) 'q'"_qs);
+    ASSERT_TRUE(answered.has_value()) << answered.error().description.toStdString();
+    ASSERT_EQ(answered->size(), 5U);
+    const struct {
+        QString id;
+        QString text;
+    } expected[] = {
+        {u"a"_qs, u"eng-spa:The house\n"_qs},
+        {u"b"_qs, u"eng-spa:$(rm -rf x) 'q'"_qs},
+        {u"c"_qs, u"  eng-spa:two lines\nof one paragraph"_qs},
+        {u"d"_qs, u"eng-spa:first paragraph\n \n\neng-spa:second\n\neng-spa:third "_qs},
+        {u"e"_qs, u" \n "_qs},
+    };
+    for (std::size_t index = 0; index < std::size(expected); ++index) {
+        EXPECT_EQ((*answered)[index].clientIdentifier, expected[index].id);
+        EXPECT_EQ((*answered)[index].targetText, expected[index].text) << index;
+        EXPECT_EQ((*answered)[index].sourceLanguage, u"en"_qs);
+        EXPECT_EQ((*answered)[index].targetLanguage, u"es"_qs);
+    }
     const std::vector<ScriptedRunner::Run> runs = runner->runs();
-    ASSERT_EQ(runs.size(), 2U);
+    ASSERT_EQ(runs.size(), 1U) << "one run for the whole request";
     EXPECT_EQ(runs[0].dataFolder, data.path());
     EXPECT_EQ(runs[0].mode, u"eng-spa"_qs);
+    EXPECT_EQ(runs[0].text, u"The house\n\n$(rm -rf x) 'q'\n\ntwo lines\nof one paragraph\n\nfirst "
+                            "paragraph\n\nsecond\n\nthird"_qs);
+}
+
+TEST(ApertiumTranslationTest, AnAnswerWithoutOneParagraphPerTextFails)
+{
+    const DataFolder data({u"eng-spa.mode"_qs});
+    for (const QString& answer : {u"una\n\ndos\n\ntres"_qs, u"una y dos"_qs}) {
+        auto runner = std::make_shared<ScriptedRunner>();
+        runner->answer = answer;
+        const auto answered =
+            ApertiumTranslation(runner, data.path())
+                .translate({{u"one"_qs, u"1"_qs}, {u"two"_qs, u"2"_qs}}, u"en"_qs, u"es"_qs, false, {});
+        ASSERT_FALSE(answered.has_value()) << answer.toStdString();
+        EXPECT_EQ(answered.error().kind, FailureKind::other);
+        EXPECT_TRUE(answered.error().description.contains(u"for the 2 sent"_qs))
+            << answered.error().description.toStdString();
+    }
 }
 
 TEST(ApertiumTranslationTest, WhatFailsBeforeAndWhileApertiumRuns)
@@ -185,35 +229,34 @@ TEST(ApertiumTranslationTest, WhatFailsBeforeAndWhileApertiumRuns)
         QString target;
         std::optional<RunFailure> runFailure;
         FailureKind expected;
-        // Runs made before the failure.
+        // Runs made.
         size_t runs;
     } cases[] = {
         {"no source", std::nullopt, u"es"_qs, std::nullopt, FailureKind::unableToIdentifyLanguage, 0},
         {"a Debian pair not installed", u"en"_qs, u"ca"_qs, std::nullopt, FailureKind::notInstalled, 0},
         {"a pair Debian lacks", u"en"_qs, u"de"_qs, std::nullopt, FailureKind::unsupportedLanguagePairing, 0},
         {"the program fails", u"en"_qs, u"es"_qs, RunFailure{RunFailure::Kind::failed, u"broken pipe"_qs},
-         FailureKind::other, 2},
+         FailureKind::other, 1},
         {"the program times out", u"en"_qs, u"es"_qs, RunFailure{RunFailure::Kind::timedOut, u"too slow"_qs},
-         FailureKind::other, 2},
+         FailureKind::other, 1},
         {"the caller stops it", u"en"_qs, u"es"_qs, RunFailure{RunFailure::Kind::cancelled, {}},
-         FailureKind::cancelled, 2},
+         FailureKind::cancelled, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const DataFolder data({u"eng-spa.mode"_qs});
         auto runner = std::make_shared<ScriptedRunner>();
         runner->failure = c.runFailure;
-        runner->failAfter = 1;
         ApertiumTranslation translation(runner, data.path());
         const auto answered =
-            translation.translate({{u"one"_qs, u"1"_qs}, {u"two"_qs, u"2"_qs}, {u"three"_qs, u"3"_qs}}, c.source,
-                                  c.target, true, {});
+            translation.translate({{u"one"_qs, u"1"_qs}, {u"two"_qs, u"2"_qs}, {u"three"_qs, u"3"_qs}},
+                                  c.source, c.target, true, {});
         ASSERT_FALSE(answered.has_value());
         EXPECT_EQ(answered.error().kind, c.expected);
         if (c.runFailure) {
             EXPECT_EQ(answered.error().description, c.runFailure->description);
         }
-        EXPECT_EQ(runner->runs().size(), c.runs) << "the texts after a failure are not run";
+        EXPECT_EQ(runner->runs().size(), c.runs);
     }
 
     // Without the program nothing is run.
@@ -238,7 +281,8 @@ public:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("#!/bin/sh\n" + body + "\n");
         file.close();
-        EXPECT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        EXPECT_TRUE(
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     }
     QString path() const { return m_folder.filePath(u"apertium"_qs); }
     QString folderPath() const { return m_folder.path(); }
@@ -255,7 +299,8 @@ TEST(ApertiumProcessTest, TheRealProgramTranslatesEnglishIntoSpanish)
     ASSERT_EQ(translation.status(u"en"_qs, u"es"_qs), PackStatus::installed)
         << "scripts/bootstrap installs apertium-eng-spa";
 
-    const auto answered = translation.translate({{u"The house is red."_qs, u"0"_qs}}, u"en"_qs, u"es"_qs, false, {});
+    const auto answered =
+        translation.translate({{u"The house is red."_qs, u"0"_qs}}, u"en"_qs, u"es"_qs, false, {});
     ASSERT_TRUE(answered.has_value()) << answered.error().description.toStdString();
     ASSERT_EQ(answered->size(), 1U);
     const QString spanish = answered->front().targetText;
@@ -283,11 +328,12 @@ TEST(ApertiumProcessTest, AFailingSlowOrStoppedRunFails)
     auto failed = ApertiumProcess(failing.path()).translate(u"/d"_qs, u"eng-spa"_qs, u"x"_qs, {});
     ASSERT_FALSE(failed.has_value());
     EXPECT_EQ(failed.error().kind, RunFailure::Kind::failed);
-    EXPECT_TRUE(failed.error().description.contains(u"does not exist"_qs)) << failed.error().description.toStdString();
+    EXPECT_TRUE(failed.error().description.contains(u"does not exist"_qs))
+        << failed.error().description.toStdString();
 
     const StandInProgram slow("exec sleep 60");
-    auto timedOut =
-        ApertiumProcess(slow.path(), std::chrono::milliseconds(200)).translate(u"/d"_qs, u"eng-spa"_qs, u"x"_qs, {});
+    auto timedOut = ApertiumProcess(slow.path(), std::chrono::milliseconds(200))
+                        .translate(u"/d"_qs, u"eng-spa"_qs, u"x"_qs, {});
     ASSERT_FALSE(timedOut.has_value());
     EXPECT_EQ(timedOut.error().kind, RunFailure::Kind::timedOut);
 

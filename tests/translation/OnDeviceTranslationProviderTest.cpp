@@ -237,64 +237,16 @@ TEST(OnDeviceTranslationOnLinux, ReportsItselfUnavailable)
               std::unexpected(TranslationError::unavailable()));
 }
 
-TEST_F(OnDeviceTranslationProviderTest, APairTheDeviceLacksIsAnsweredByTheNextEngine)
+TEST(OnDeviceTranslationProviderLacksPair, OnlyAMissingPairOrLanguageHandsTheTextOn)
 {
-    struct Case {
-        const char* name;
-        std::optional<QString> source;
-        PackStatus status;
-        // The next engine answers; otherwise the on-device answer stands and no next engine is made.
-        bool fallsThrough;
-    };
-    const Case cases[] = {
-        {"a pair without packs", u"en"_qs, PackStatus::unsupported, true},
-        {"packs not installed", u"en"_qs, PackStatus::supported, true},
-        {"an installed pair", u"en"_qs, PackStatus::installed, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        service = std::make_shared<FakeOnDeviceTranslation>();
-        service->statuses[{u"en"_qs, u"de"_qs}] = c.status;
-        auto next = std::make_shared<FakeTranslationProvider>(u"cloud"_qs, u"Cloud"_qs);
-        int made = 0;
-        OnDeviceFallThroughProvider engine(
-            std::make_shared<OnDeviceTranslationProvider>(service, false, texts, clock), [&] {
-                ++made;
-                return next;
-            });
-        const auto answer = engine.translate(requests({{u"0", u"Hi"}}), c.source, u"de"_qs, {});
-        ASSERT_TRUE(answer);
-        EXPECT_EQ(made, c.fallsThrough ? 1 : 0);
-        EXPECT_EQ(next->callCount(), c.fallsThrough ? 1 : 0);
-        EXPECT_EQ(answer->front().targetText, u"de:Hi"_qs);
-        EXPECT_EQ(engine.id(), u"apple"_qs);
-        EXPECT_EQ(engine.displayName(), c.fallsThrough ? u"Cloud"_qs : texts.text(u"translate.kind.apple"_qs));
-    }
-}
-
-TEST_F(OnDeviceTranslationProviderTest, AnyOtherFailureOrNoNextEngineLeavesTheOnDeviceAnswer)
-{
-    service->answer = [](const FakeOnDeviceTranslation::Call&, std::stop_token) {
-        return std::expected<std::vector<OnDeviceTranslation::Response>, OnDeviceTranslation::Failure>(
-            std::unexpected(OnDeviceTranslation::Failure{FailureKind::other, u"pipe broke"_qs}));
-    };
-    auto next = std::make_shared<FakeTranslationProvider>();
-    int made = 0;
-    OnDeviceFallThroughProvider failing(std::make_shared<OnDeviceTranslationProvider>(service, false, texts, clock),
-                                        [&] {
-                                            ++made;
-                                            return next;
-                                        });
-    EXPECT_EQ(failing.translate(requests({{u"0", u"Hi"}}), u"en"_qs, u"de"_qs, {}),
-              std::unexpected(TranslationError::provider(u"pipe broke"_qs)));
-    EXPECT_EQ(made, 0);
-
-    service->statuses[{u"en"_qs, u"de"_qs}] = PackStatus::unsupported;
-    OnDeviceFallThroughProvider alone(std::make_shared<OnDeviceTranslationProvider>(service, false, texts, clock),
-                                      [] { return std::shared_ptr<TranslationProviding>(); });
-    EXPECT_EQ(alone.translate(requests({{u"0", u"Hi"}}), u"en"_qs, u"de"_qs, {}),
-              std::unexpected(TranslationError::unsupportedPair(u"en"_qs, u"de"_qs)));
-    EXPECT_EQ(next->callCount(), 0);
+    EXPECT_TRUE(
+        OnDeviceTranslationProvider::lacksPair(TranslationError::unsupportedPair(u"en"_qs, u"de"_qs)));
+    EXPECT_TRUE(
+        OnDeviceTranslationProvider::lacksPair(TranslationError::languagePackMissing(u"en"_qs, u"gl"_qs)));
+    EXPECT_TRUE(OnDeviceTranslationProvider::lacksPair(TranslationError::languageUndetermined()));
+    EXPECT_FALSE(OnDeviceTranslationProvider::lacksPair(TranslationError::provider(u"pipe broke"_qs)));
+    EXPECT_FALSE(OnDeviceTranslationProvider::lacksPair(TranslationError::cancelled()));
+    EXPECT_FALSE(OnDeviceTranslationProvider::lacksPair(TranslationError::unavailable()));
 }
 
 } // namespace tulvo::testing

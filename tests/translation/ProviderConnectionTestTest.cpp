@@ -7,6 +7,7 @@
 #include "core/ThreadPoolExecutor.h"
 #include "fakes/FakeLanguageRecognizer.h"
 #include "fakes/FakeTranslationProvider.h"
+#include "fakes/KeyLocalizer.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
@@ -15,7 +16,9 @@
 #include "localization/LanguageDisplayName.h"
 #include "localization/Localization.h"
 #include "product/BuildTarget.h"
+#include "translation/ApertiumTranslation.h"
 #include "translation/LanguageDetection.h"
+#include "translation/OnDeviceTranslationProvider.h"
 #include "translation/TranslationAvailability.h"
 #include "translation/TranslationErrorPresenter.h"
 #include "translation/TranslationHistoryStore.h"
@@ -47,7 +50,8 @@ public:
     {
         askedFor = asked.id;
         askedAsUser = userInitiated;
-        return makesEngine ? provider : nullptr;
+        if (!makesEngine) return nullptr;
+        return real ? real : std::shared_ptr<TranslationProviding>(provider);
     }
     QString unavailableReasonKey() const override { return u"translate.unavailable.needsOS15orCloud"_qs; }
     std::optional<QString> keyProblem(const TranslationProviderConfiguration&) const override
@@ -59,6 +63,8 @@ public:
         u"chat"_qs, u"My Engine"_qs, TranslationProviderKind::chatCompletions, u"https://chat.test/v1"_qs,
         u"m"_qs, true);
     std::shared_ptr<FakeTranslationProvider> provider = std::make_shared<FakeTranslationProvider>();
+    // Made instead of `provider` when set.
+    std::shared_ptr<TranslationProviding> real;
     bool makesEngine = true;
     // Why the key could not be read, when no engine is made.
     std::optional<QString> keyringProblem;
@@ -77,7 +83,8 @@ protected:
         : history(std::make_unique<TranslationHistoryStore>(TranslationHistoryStore::Deps{
               historyExecutor, *clock, folder.filePath(u"history"_qs), folder.path()})),
           preferences({*settings.service, BuildProduct::tulvo, *localization,
-                       [] { return QStringList{u"en-US"_qs}; }, *history, executor}),
+                       [] { return QStringList{u"en-US"_qs}; }, *history, executor,
+                       [this] { return onDevicePairs; }}),
           service(std::make_unique<TranslationService>(TranslationService::Deps{
               mainQueue, executor, clock, engines, std::make_shared<FakeLanguageRecognizer>(), preferences,
               *history, localization}))
@@ -143,6 +150,8 @@ protected:
     settings_testing::SettingsRig settings;
     ThreadPoolExecutor historyExecutor{1, "history"};
     std::unique_ptr<TranslationHistoryStore> history;
+    // The on-device engine's installed pairs, as the preferences are told them.
+    std::vector<std::pair<QString, QString>> onDevicePairs;
     TranslationPreferences preferences;
     std::unique_ptr<TranslationService> service;
     std::unique_ptr<ConnectionTest> tester;
@@ -159,7 +168,70 @@ TEST(ProviderConnectionSampleTest, TheSampleIsInAnotherLanguageThanTheTarget)
     };
     for (const auto& [target, sample] : cases)
         EXPECT_EQ(ConnectionTest::sample(target), sample) << target.toStdString();
-    EXPECT_EQ(ConnectionTest::samples().size(), 5u);
+}
+
+TEST(ProviderConnectionSampleTest, TheOnDeviceEngineIsTriedOnAPairItHas)
+{
+    const QString english = u"Good morning. This is a translation test."_qs;
+    const QString spanish = u"Buenos días. Esta es una prueba de traducción."_qs;
+    using Pairs = std::vector<std::pair<QString, QString>>;
+    using Chosen = std::optional<std::pair<ConnectionTest::Sample, QString>>;
+    const struct {
+        const char* name;
+        Pairs pairs;
+        QString target;
+        Chosen expected;
+    } cases[] = {
+        {"only a pair away from the target",
+         {{u"en"_qs, u"es"_qs}},
+         u"en"_qs,
+         std::pair{ConnectionTest::Sample{english, u"en"_qs}, u"es"_qs}},
+        {"a pair into the target first",
+         {{u"en"_qs, u"es"_qs}, {u"es"_qs, u"en"_qs}},
+         u"en"_qs,
+         std::pair{ConnectionTest::Sample{spanish, u"es"_qs}, u"en"_qs}},
+        {"a region of the target",
+         {{u"en"_qs, u"ca"_qs}, {u"en"_qs, u"es"_qs}},
+         u"es-419"_qs,
+         std::pair{ConnectionTest::Sample{english, u"en"_qs}, u"es"_qs}},
+        {"no pair", {}, u"en"_qs, std::nullopt},
+        {"no sample for any source", {{u"eu"_qs, u"es"_qs}}, u"es"_qs, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ConnectionTest::onDeviceSample(c.pairs, c.target), c.expected) << c.name;
+}
+
+TEST_F(ProviderConnectionTestTest, TheOnDeviceEngineOnApertiumPassesWithThePairsItHas)
+{
+    auto apertium = std::make_shared<ApertiumTranslation>(std::make_shared<ApertiumProcess>());
+    ASSERT_EQ(apertium->status(u"en"_qs, u"es"_qs), OnDeviceTranslation::PackStatus::installed)
+        << "scripts/bootstrap installs apertium and apertium-eng-spa";
+    KeyLocalizer texts;
+    engines->real = std::make_shared<OnDeviceTranslationProvider>(apertium, true, texts, clock);
+    engines->configuration = TranslationProviderConfiguration::onDevice();
+    onDevicePairs = apertium->installedPairs();
+    // English is the target: the Chinese sentence the cloud engines get has no pair here.
+    preferences.setTargetLanguage(u"en"_qs);
+
+    const auto reported = run();
+    settle();
+    ASSERT_EQ(reported->calls, 1);
+    const auto* success = std::get_if<ConnectionTest::Success>(&*reported->outcome);
+    ASSERT_NE(success, nullptr)
+        << (std::holds_alternative<ConnectionTest::Failure>(*reported->outcome)
+                ? std::get<ConnectionTest::Failure>(*reported->outcome).message.toStdString()
+                : "a missing pack");
+    EXPECT_FALSE(success->translation.isEmpty());
+    EXPECT_NE(success->translation, success->source);
+
+    // Without any pair the test fails.
+    onDevicePairs.clear();
+    auto none = std::make_shared<ApertiumTranslation>(std::make_shared<ApertiumProcess>(), folder.path());
+    engines->real = std::make_shared<OnDeviceTranslationProvider>(none, true, texts, clock);
+    const auto failed = run();
+    settle();
+    ASSERT_EQ(failed->calls, 1);
+    EXPECT_FALSE(std::holds_alternative<ConnectionTest::Success>(*failed->outcome));
 }
 
 TEST_F(ProviderConnectionTestTest, AWorkingEngineReportsItsTranslationPairAndTime)

@@ -161,7 +161,8 @@ TEST(TranslationKeychainSecretService, AKeyringWithoutItsDefaultCollectionSaysSo
         EXPECT_TRUE(written.error().startsWith(u"the keyring has no default collection"_qs))
             << written.error().toStdString();
 
-        // The settings page shows the keychain's message: it carries the same plain words.
+        // The settings page shows the keychain's message: the program's words and what to do, not the
+        // service's.
         QTemporaryDir folder;
         settings_testing::SettingsRig settings(folder.filePath(u"settings.json"_qs));
         KeyLocalizer texts;
@@ -170,10 +171,7 @@ TEST(TranslationKeychainSecretService, AKeyringWithoutItsDefaultCollectionSaysSo
                                      std::make_shared<ManualMainQueue>(clock), texts, clock, folder.path());
         const auto saved = keychain.save(u"sk-first"_qs, u"tulvo-test-account"_qs);
         ASSERT_FALSE(saved);
-        EXPECT_TRUE(
-            saved.error().startsWith(u"translate.apiKey.saveFailed|the keyring has no default collection"_qs))
-            << saved.error().toStdString();
-        EXPECT_FALSE(saved.error().contains(u"sk-first"_qs));
+        EXPECT_EQ(saved.error(), u"translate.apiKey.noDefaultKeyring"_qs);
         return;
     }
 
@@ -196,12 +194,11 @@ TEST(TranslationKeychainSecretService, WithoutASecretServiceSavingFailsAndNothin
                                      clock, folder.path());
         const auto saved = keychain.save(u"sk-never-stored"_qs, u"deepl"_qs);
         ASSERT_FALSE(saved);
-        EXPECT_TRUE(saved.error().startsWith(u"translate.apiKey.saveFailed|"_qs))
-            << saved.error().toStdString();
-        EXPECT_GT(saved.error().size(), qsizetype(sizeof("translate.apiKey.saveFailed|")))
-            << "the message says why";
+        // In the program's words, whichever way the bus is missing.
+        EXPECT_EQ(saved.error(), u"translate.apiKey.keyringUnreachable"_qs);
         keychain.invalidateCache();
         EXPECT_EQ(keychain.apiKey(u"deepl"_qs), std::nullopt);
+        EXPECT_EQ(keychain.readProblem(u"deepl"_qs), u"translate.apiKey.keyringUnreachable"_qs);
         mainQueue->runPending();
         EXPECT_FALSE(keychain.hasKey(u"deepl"_qs));
         EXPECT_EQ(settings.service->current<TranslationSettings>().keyFlags,
@@ -214,13 +211,17 @@ TEST(TranslationKeychainSecretService, WithoutASecretServiceSavingFailsAndNothin
 
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcessEnvironment environment = childEnvironment(home, "none");
-    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, u"unix:path="_qs + home.filePath(u"no-bus"_qs));
-    const ChildResult result = runChild(
-        programPath(), {filterFor("WithoutASecretServiceSavingFailsAndNothingIsWritten")}, environment);
-    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
-    EXPECT_TRUE(result.output.contains(u"[  PASSED  ] 1 test"_qs)) << result.output.toStdString();
-    EXPECT_FALSE(result.output.contains(u"sk-never-stored"_qs)) << "the key is in no message";
+    // A bus socket nobody listens on, and the address a session gets when its bus was silent at start.
+    for (const QString& address : {u"unix:path="_qs + home.filePath(u"no-bus"_qs), u"disabled:"_qs}) {
+        SCOPED_TRACE(address.toStdString());
+        QProcessEnvironment environment = childEnvironment(home, "none");
+        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, address);
+        const ChildResult result = runChild(
+            programPath(), {filterFor("WithoutASecretServiceSavingFailsAndNothingIsWritten")}, environment);
+        EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+        EXPECT_TRUE(result.output.contains(u"[  PASSED  ] 1 test"_qs)) << result.output.toStdString();
+        EXPECT_FALSE(result.output.contains(u"sk-never-stored"_qs)) << "the key is in no message";
+    }
 }
 
 } // namespace tulvo::testing

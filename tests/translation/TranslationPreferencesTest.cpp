@@ -75,9 +75,9 @@ public:
         for (const auto& [key, value] : stored)
             settings.defaults->setObject(key, value);
         settings.reopen();
-        preferences = std::make_unique<TranslationPreferences>(
-            TranslationPreferences::Deps{*settings.service, product, *localization,
-                                         [this] { return preferred; }, history.store, executor});
+        preferences = std::make_unique<TranslationPreferences>(TranslationPreferences::Deps{
+            *settings.service, product, *localization, [this] { return preferred; }, history.store, executor,
+            [this] { return onDevicePairs; }});
         subscription = preferences->subscribe([this] { ++announcements; });
     }
 
@@ -91,6 +91,8 @@ public:
     BuildProduct product;
     std::unique_ptr<LocalizationManager> localization = tulvo::testing::shippedLocalization();
     QStringList preferred{u"en-US"_qs};
+    // The on-device engine's installed pairs.
+    std::vector<std::pair<QString, QString>> onDevicePairs;
     settings_testing::SettingsRig settings;
     HistoryRig history{folder.filePath(u"history"_qs)};
     // Runs the pruning when the test says so.
@@ -290,6 +292,47 @@ TEST(TranslationPreferencesTest, SuggestedTargetsLeaveOutTheExcludedLanguage)
     EXPECT_TRUE(rig.preferences->suggestedTargets(u"en"_qs, 0).isEmpty());
     EXPECT_EQ(rig.preferences->suggestedTargets(u"en"_qs, 100).size(), 19);
     EXPECT_EQ(rig.preferences->displayName(u"de"_qs), u"German"_qs);
+}
+
+TEST(TranslationPreferencesTest, TheOnDeviceEnginesLanguagesAreOfferedAndItsTargetsSuggestedFirst)
+{
+    PreferencesRig rig;
+    rig.preferred = {u"en-US"_qs};
+    rig.onDevicePairs = {
+        {u"en"_qs, u"es"_qs}, {u"es"_qs, u"en"_qs}, {u"en"_qs, u"ca"_qs}, {u"ca"_qs, u"en"_qs}};
+    rig.preferences->setProviders({TranslationProviderConfiguration::onDevice()});
+
+    // Catalan joins the twenty offered languages, once.
+    const QStringList languages = rig.preferences->targetLanguages();
+    EXPECT_EQ(languages.mid(0, 20), TranslationPreferences::offeredLanguages());
+    EXPECT_EQ(languages.mid(20), QStringList{u"ca"_qs});
+
+    const struct {
+        const char* name;
+        bool cloudEngine;
+        QString excluding;
+        QStringList expected;
+    } cases[] = {
+        {"the on-device engine alone", false, u"en"_qs, {u"es"_qs, u"ca"_qs, u"zh-Hans"_qs, u"zh-Hant"_qs}},
+        {"from a language with one pair",
+         false,
+         u"es"_qs,
+         {u"en"_qs, u"zh-Hans"_qs, u"zh-Hant"_qs, u"ja"_qs}},
+        {"a cloud engine reaches all", true, u"en"_qs, {u"zh-Hans"_qs, u"zh-Hant"_qs, u"ja"_qs, u"ko"_qs}},
+    };
+    for (const auto& c : cases) {
+        std::vector<TranslationProviderConfiguration> engines{TranslationProviderConfiguration::onDevice()};
+        if (c.cloudEngine)
+            engines.push_back(TranslationProviderConfiguration::make(
+                u"chat"_qs, u"Chat"_qs, TranslationProviderKind::chatCompletions, u"https://chat.test/v1"_qs,
+                u"m"_qs, true));
+        rig.preferences->setProviders(engines);
+        EXPECT_EQ(rig.preferences->suggestedTargets(c.excluding, 4), c.expected) << c.name;
+    }
+
+    // Without on-device pairs nothing changes.
+    rig.onDevicePairs.clear();
+    EXPECT_EQ(rig.preferences->targetLanguages(), TranslationPreferences::offeredLanguages());
 }
 
 TEST(TranslationPreferencesTest, StoredNumbersOutOfRangeReadAsTheirFallbacks)

@@ -201,6 +201,7 @@ TEST_F(TranslationServiceTest, BlankTextsAreNeitherSentNorAnswered)
                             {u"2"_qs, u"Good night"_qs, u"de:Good night"_qs, std::nullopt, u"de"_qs}},
                            {u"en"_qs, u"de"_qs},
                            u"Fake Engine"_qs,
+                           u"chat"_qs,
                            u"chat"_qs};
     EXPECT_EQ(answer->outcome(), expected);
     ASSERT_EQ(engine().callCount(), 1);
@@ -243,6 +244,7 @@ TEST_F(TranslationServiceTest, TextAlreadyInTheExplicitTargetComesBackUnchanged)
     const Outcome expected{{{u"a"_qs, u"Hello there"_qs, u"Hello there"_qs, u"en"_qs, u"en"_qs}},
                            {u"en"_qs, u"en"_qs},
                            u"My Engine"_qs,
+                           u"chat"_qs,
                            u"chat"_qs};
     EXPECT_EQ(answer->outcome(), expected);
     EXPECT_EQ(engine().callCount(), 0);
@@ -345,48 +347,53 @@ TEST_F(TranslationServiceTest, EngineResultsAreFiledByIdInRequestOrder)
     EXPECT_EQ(outcome.pair, (TranslationLanguagePair{u"nl"_qs, u"de"_qs}));
 }
 
+// The on-device engine first, the cloud engine "Cloud" after it, the one the on-device engine hands a
+// pair it lacks to.
+class OnDeviceThenCloud final : public TranslationEngineResolving {
+public:
+    std::optional<TranslationProviderConfiguration> providerForNewTranslation() const override
+    {
+        return TranslationProviderConfiguration::onDevice();
+    }
+    std::shared_ptr<TranslationProviding> engine(const TranslationProviderConfiguration& configuration,
+                                                 bool) const override
+    {
+        return configuration.isOnDevice() ? onDevice : cloud;
+    }
+    QString unavailableReasonKey() const override { return {}; }
+    std::optional<TranslationProviderConfiguration>
+    fallThrough(const TranslationProviderConfiguration& configuration) const override
+    {
+        if (!configuration.isOnDevice() || !hasNext) return std::nullopt;
+        return TranslationProviderConfiguration::make(u"chat"_qs, u"Cloud"_qs, Kind::chatCompletions,
+                                                      u"https://chat.test/v1"_qs, u"m"_qs, true);
+    }
+
+    std::shared_ptr<FakeTranslationProvider> onDevice =
+        std::make_shared<FakeTranslationProvider>(u"apple"_qs, u"On Device"_qs);
+    std::shared_ptr<FakeTranslationProvider> cloud =
+        std::make_shared<FakeTranslationProvider>(u"chat"_qs, u"Cloud"_qs);
+    bool hasNext = true;
+};
+
 TEST_F(TranslationServiceTest, APairTheOnDeviceEngineLacksIsTranslatedByTheNextEngine)
 {
-    // The on-device engine lacks every pair; the availability names the cloud engine after it.
-    class OnDeviceThenCloud final : public TranslationEngineResolving {
-    public:
-        std::optional<TranslationProviderConfiguration> providerForNewTranslation() const override
-        {
-            return TranslationProviderConfiguration::onDevice();
-        }
-        std::shared_ptr<TranslationProviding> engine(const TranslationProviderConfiguration& configuration,
-                                                     bool) const override
-        {
-            return configuration.isOnDevice() ? onDevice : cloud;
-        }
-        QString unavailableReasonKey() const override { return {}; }
-        std::optional<TranslationProviderConfiguration>
-        fallThrough(const TranslationProviderConfiguration& configuration) const override
-        {
-            if (!configuration.isOnDevice() || !hasNext) return std::nullopt;
-            return TranslationProviderConfiguration::make(u"chat"_qs, u"Cloud"_qs, Kind::chatCompletions,
-                                                          u"https://chat.test/v1"_qs, u"m"_qs, true);
-        }
-
-        std::shared_ptr<FakeTranslationProvider> onDevice =
-            std::make_shared<FakeTranslationProvider>(u"apple"_qs, u"On Device"_qs);
-        std::shared_ptr<FakeTranslationProvider> cloud =
-            std::make_shared<FakeTranslationProvider>(u"chat"_qs, u"Cloud"_qs);
-        bool hasNext = true;
-    };
     auto resolver = std::make_shared<OnDeviceThenCloud>();
     resolver->onDevice->failWith(TranslationError::unsupportedPair(u"en"_qs, u"de"_qs));
     service = std::make_unique<TranslationService>(TranslationService::Deps{
         mainQueue, executor, clock, resolver, recognizer, preferences, *history, localization});
 
     // Chosen by the service or asked for by name, the on-device engine hands the pair on.
-    const TranslationOptions asked[] = {Options(), Options().configuration(TranslationProviderConfiguration::onDevice())};
+    const TranslationOptions asked[] = {
+        Options(), Options().configuration(TranslationProviderConfiguration::onDevice())};
     for (const TranslationOptions& options : asked) {
         const auto answer = translateText(u"hello"_qs, options);
         settle();
         ASSERT_TRUE(answer->result && answer->result->has_value());
         EXPECT_EQ(answer->outcome().results.front().targetText, u"de:hello"_qs);
         EXPECT_EQ(answer->outcome().engineName, u"Cloud"_qs) << "named after the engine that answered";
+        EXPECT_EQ(answer->outcome().answeredBy, u"chat"_qs);
+        EXPECT_EQ(answer->outcome().providerID, u"apple"_qs);
         service->clearCache();
     }
     EXPECT_EQ(resolver->onDevice->callCount(), 2);
@@ -399,6 +406,61 @@ TEST_F(TranslationServiceTest, APairTheOnDeviceEngineLacksIsTranslatedByTheNextE
     ASSERT_TRUE(alone->result);
     EXPECT_EQ(alone->result->error(), TranslationError::unsupportedPair(u"en"_qs, u"de"_qs));
     EXPECT_EQ(resolver->cloud->callCount(), 2);
+}
+
+TEST_F(TranslationServiceTest, TheEngineThatAnswersInPlaceOfTheOnDeviceOneHasItsOwnTimeOut)
+{
+    auto resolver = std::make_shared<OnDeviceThenCloud>();
+    resolver->onDevice->failWith(TranslationError::unsupportedPair(u"en"_qs, u"de"_qs));
+    service = std::make_unique<TranslationService>(TranslationService::Deps{
+        mainQueue, executor, clock, resolver, recognizer, preferences, *history, localization});
+
+    // The cloud engine answers after 20 s, past the on-device engine's time-out.
+    const auto slow = translateText(u"hello"_qs, Options().records());
+    clock->advance(0);
+    ASSERT_TRUE(executor.runNext()) << "the engine is made and the language detected";
+    clock->advance(0);
+    ASSERT_TRUE(executor.runNext()) << "the on-device engine lacks the pair";
+    clock->advance(0);
+    ASSERT_TRUE(executor.runNext()) << "the cloud engine is made";
+    clock->advance(0);
+    ASSERT_EQ(executor.pending(), 1U) << "the cloud engine's call waits";
+    clock->advance(20);
+    EXPECT_EQ(slow->calls, 0) << "not timed out at 15 s";
+    settle();
+    ASSERT_EQ(slow->calls, 1);
+    ASSERT_TRUE(slow->result->has_value()) << slow->result->error().logDescription().toStdString();
+    EXPECT_EQ(slow->outcome().engineName, u"Cloud"_qs);
+    EXPECT_EQ(slow->outcome().answeredBy, u"chat"_qs);
+    const std::vector<TranslationHistoryEntry> recorded = historyOf(*history);
+    ASSERT_EQ(recorded.size(), 1U);
+    EXPECT_EQ(recorded.front().engine, u"Cloud"_qs) << "the history names the engine that answered";
+
+    // From the cache the answer is still the cloud engine's.
+    const auto cached = translateText(u"hello"_qs);
+    settle();
+    ASSERT_TRUE(cached->result->has_value());
+    EXPECT_EQ(cached->outcome().results.front().targetText, u"de:hello"_qs);
+    EXPECT_EQ(cached->outcome().engineName, u"Cloud"_qs);
+    EXPECT_EQ(cached->outcome().answeredBy, u"chat"_qs);
+    EXPECT_EQ(resolver->cloud->callCount(), 1);
+
+    // The cloud engine's own limit holds: 180 s.
+    const auto never = translateText(u"goodbye"_qs);
+    clock->advance(0);
+    executor.runNext();
+    clock->advance(0);
+    executor.runNext();
+    clock->advance(0);
+    executor.runNext();
+    clock->advance(0);
+    clock->advance(TranslationService::engineTimeout - 0.5);
+    EXPECT_EQ(never->calls, 0);
+    clock->advance(0.5);
+    ASSERT_EQ(never->calls, 1);
+    EXPECT_EQ(never->result->error(),
+              TranslationError::provider(localization->string(u"translate.error.timeout"_qs)));
+    settle();
 }
 
 TEST_F(TranslationServiceTest, AnEngineFailurePassesUnchangedAndLeavesNothingBehind)
@@ -663,23 +725,23 @@ TEST(TranslationCacheTest, TheLeastRecentlyUsedEntryIsEvicted)
     };
     TranslationCache cache;
     for (int n = 1; n <= 257; ++n)
-        cache.store(key(n), {QString::number(n), std::nullopt});
+        cache.store(key(n), {QString::number(n), std::nullopt, {}, {}});
     EXPECT_EQ(cache.count(), 256);
     EXPECT_FALSE(cache.lookup(key(1)));
     EXPECT_TRUE(cache.lookup(key(2)));
 
     TranslationCache used;
     for (int n = 1; n <= 256; ++n)
-        used.store(key(n), {QString::number(n), std::nullopt});
-    EXPECT_EQ(used.lookup(key(1)), (TranslationCache::Entry{u"1"_qs, std::nullopt}));
-    used.store(key(257), {u"257"_qs, std::nullopt});
+        used.store(key(n), {QString::number(n), std::nullopt, {}, {}});
+    EXPECT_EQ(used.lookup(key(1)), (TranslationCache::Entry{u"1"_qs, std::nullopt, {}, {}}));
+    used.store(key(257), {u"257"_qs, std::nullopt, {}, {}});
     EXPECT_TRUE(used.lookup(key(1)));
     EXPECT_FALSE(used.lookup(key(2)));
 
     // Storing a key again replaces its entry and counts as use.
-    used.store(key(3), {u"three"_qs, u"en"_qs});
-    used.store(key(258), {u"258"_qs, std::nullopt});
-    EXPECT_EQ(used.lookup(key(3)), (TranslationCache::Entry{u"three"_qs, u"en"_qs}));
+    used.store(key(3), {u"three"_qs, u"en"_qs, {}, {}});
+    used.store(key(258), {u"258"_qs, std::nullopt, {}, {}});
+    EXPECT_EQ(used.lookup(key(3)), (TranslationCache::Entry{u"three"_qs, u"en"_qs, {}, {}}));
     EXPECT_FALSE(used.lookup(key(4)));
     // A source of none is a key apart from an empty source.
     EXPECT_FALSE(used.lookup({u"e"_qs, u""_qs, u"de"_qs, u"3"_qs}));

@@ -288,23 +288,16 @@ TEST_F(ModelTest, EngineFailuresBecomeThatEnginesStatus)
     }
 }
 
-TEST_F(ModelTest, MissingLanguagePackEndsInAMessageWhereNoPackCanBeFetched)
+TEST_F(ModelTest, AMissingLanguagePackKeepsThePackageToInstall)
 {
     auto card = rig.readyCard(QStringLiteral("Hello"), QString(), QStringLiteral("One"));
     card->start();
     rig.mainQueue->runPending();
-    const TranslationError missing =
-        TranslationError::languagePackMissing(QStringLiteral("en"), QStringLiteral("de"));
-    rig.textCallsFor(c1).back()->done(std::unexpected(missing));
-    ASSERT_EQ(card->status(c1), Status::needsPack(QStringLiteral("en"), QStringLiteral("de")));
-
-    card->downloadPackAndRetry(c1);
-    EXPECT_EQ(card->status(c1), Status::failed(QStringLiteral("message ") + missing.logDescription()));
+    rig.textCallsFor(c1).back()->done(std::unexpected(TranslationError::languagePackMissing(
+        QStringLiteral("en"), QStringLiteral("gl"), QStringLiteral("apertium-en-gl"))));
+    EXPECT_EQ(card->status(c1), Status::needsPack(QStringLiteral("en"), QStringLiteral("gl"),
+                                                  QStringLiteral("apertium-en-gl")));
     EXPECT_FALSE(card->isTimerRunning());
-    // Only an engine that needs a pack is retried.
-    card->downloadPackAndRetry(c1);
-    rig.mainQueue->runPending();
-    EXPECT_EQ(card->status(c1)->kind, Status::Kind::failed);
     EXPECT_EQ(rig.work.textCalls.size(), 1U);
 }
 

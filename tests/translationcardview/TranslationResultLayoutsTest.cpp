@@ -10,6 +10,7 @@
 #include "translationcardview/TranslationResultSections.h"
 #include "ui/VerticalReorderList.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QTest>
 
@@ -164,6 +165,78 @@ TEST_F(TranslationResultLayoutsTest, SectionBodiesAndBadgesFollowEachEnginesStat
     work.textCalls.back().done(std::unexpected(TranslationError::network(QStringLiteral("offline"))));
     mainQueue->runPending();
     EXPECT_EQ(sections[1]->badge(), TranslationCardEngineSection::Badge::warning);
+}
+
+TEST_F(TranslationResultLayoutsTest, ASectionIsHeadedByTheEngineThatAnsweredAndAMissingPairNamesItsPackage)
+{
+    preferences->setProviders({TranslationProviderConfiguration::onDevice(),
+                               cloudEngine(QStringLiteral("loop"), QStringLiteral("Loopback"))});
+    const QString onDeviceName = text("translate.kind.apple");
+    for (const TranslationCardLayout layout :
+         {TranslationCardLayout::vertical, TranslationCardLayout::horizontal}) {
+        view.reset();
+        model.reset();
+        work.textCalls.clear();
+        makeReadyCard(layout);
+        model->translateExpanded();
+        mainQueue->runPending();
+        ASSERT_FALSE(work.textCalls.empty());
+        ASSERT_EQ(work.textCalls.back().configuration->id, QStringLiteral("apple"));
+
+        // The on-device engine lacked the pair and the loopback engine answered in its place.
+        TranslationService::Outcome outcome;
+        outcome.results = {TranslationResult{QStringLiteral("0"), work.textCalls.back().text,
+                                             QStringLiteral("Hallo Welt"), QStringLiteral("en"),
+                                             QStringLiteral("de")}};
+        outcome.pair = TranslationLanguagePair{QStringLiteral("en"), QStringLiteral("de")};
+        outcome.engineName = QStringLiteral("Loopback");
+        outcome.providerID = QStringLiteral("apple");
+        outcome.answeredBy = QStringLiteral("loop");
+        work.textCalls.back().done(outcome);
+        mainQueue->runPending();
+        if (layout == TranslationCardLayout::vertical) {
+            const auto sections = view->sections()->engineSections();
+            ASSERT_EQ(sections[0]->engine().id, QStringLiteral("apple"));
+            EXPECT_EQ(sections[0]->nameLabel()->text(), QStringLiteral("Loopback"));
+            EXPECT_TRUE(sections[0]->defaultLabel()->isHidden()) << "no \"Default\" by another engine's text";
+        } else {
+            const auto tabs = view->columns()->tabs()->tabs();
+            ASSERT_FALSE(tabs.empty());
+            EXPECT_EQ(tabs[0].name, QStringLiteral("Loopback"));
+        }
+
+        // Answered by the on-device engine itself, its own name heads its text.
+        model->translateExpanded();
+        mainQueue->runPending();
+        outcome.engineName = onDeviceName;
+        outcome.answeredBy = QStringLiteral("apple");
+        work.textCalls.back().done(outcome);
+        mainQueue->runPending();
+        if (layout == TranslationCardLayout::vertical) {
+            const auto sections = view->sections()->engineSections();
+            EXPECT_EQ(sections[0]->nameLabel()->text(), onDeviceName);
+            EXPECT_FALSE(sections[0]->defaultLabel()->isHidden());
+        } else {
+            EXPECT_EQ(view->columns()->tabs()->tabs()[0].name, onDeviceName);
+        }
+
+        // A pair Debian packages but this system lacks: the package to install, nothing to press.
+        model->translateExpanded();
+        mainQueue->runPending();
+        work.textCalls.back().done(std::unexpected(TranslationError::languagePackMissing(
+            QStringLiteral("en"), QStringLiteral("gl"), QStringLiteral("apertium-en-gl"))));
+        mainQueue->runPending();
+        TranslationCardPackPrompt* prompt = layout == TranslationCardLayout::vertical
+                                                ? view->sections()->engineSections()[0]->packPrompt()
+                                                : view->columns()->packPrompt();
+        EXPECT_TRUE(prompt->message().contains(QStringLiteral("apertium-en-gl")))
+            << prompt->message().toStdString();
+        EXPECT_TRUE(prompt->message().startsWith(
+            localization->text(QStringLiteral("translate.error.packMissing"), QStringLiteral("English"),
+                               QStringLiteral("Galician"))))
+            << prompt->message().toStdString();
+        EXPECT_TRUE(prompt->findChildren<QAbstractButton*>().empty()) << "no button that installs nothing";
+    }
 }
 
 TEST_F(TranslationResultLayoutsTest, TypingInAnotherEnginesBoxChangesOnlyItsText)

@@ -19,11 +19,43 @@ namespace libsecret_detail {
 
 constexpr auto kAccountAttribute = "account";
 
-// Takes the error (freeing it) and returns its description, or the fallback when there is none.
+constexpr auto kUnreachable = "no secret service can be reached on the session bus";
+
+// Whether the error says the bus or the service on it cannot be reached: no bus address, a bus
+// that does not answer, no service owning the secret service's name.
+bool isUnreachable(const GError* error)
+{
+    if (error->domain == G_IO_ERROR) return true;
+    if (error->domain != G_DBUS_ERROR) return false;
+    switch (error->code) {
+    case G_DBUS_ERROR_SERVICE_UNKNOWN:
+    case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+    case G_DBUS_ERROR_NO_SERVER:
+    case G_DBUS_ERROR_DISCONNECTED:
+    case G_DBUS_ERROR_NO_REPLY:
+    case G_DBUS_ERROR_TIMEOUT:
+    case G_DBUS_ERROR_TIMED_OUT:
+    case G_DBUS_ERROR_BAD_ADDRESS:
+    case G_DBUS_ERROR_NO_NETWORK:
+    case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+    case G_DBUS_ERROR_SPAWN_FORK_FAILED:
+    case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
+    case G_DBUS_ERROR_SPAWN_CHILD_SIGNALED:
+    case G_DBUS_ERROR_SPAWN_FAILED:
+    case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND: return true;
+    default: return false;
+    }
+}
+
+// Takes the error (freeing it) and returns its description, or the fallback when there is none. An
+// unreachable service is described in the store's own words first (its callers tell it by them),
+// the library's after them.
 QString takeError(GError* error, const char* fallback)
 {
     if (!error) return QString::fromUtf8(fallback);
     QString description = QString::fromUtf8(error->message);
+    if (isUnreachable(error))
+        description = QString::fromUtf8(kUnreachable) + QStringLiteral(": ") + description;
     g_error_free(error);
     return description;
 }
@@ -95,10 +127,9 @@ std::expected<void, QString> LibsecretStore::write(const QString& account, const
     const QByteArray label = (m_service + QStringLiteral(" (") + account + u')').toUtf8();
     QByteArray secretBytes = secret.toUtf8();
     auto store = [&](GError*& error) {
-        return secret_password_store_sync(&m_schema->schema, SECRET_COLLECTION_DEFAULT, label.constData(),
-                                          secretBytes.constData(), nullptr, &error,
-                                          libsecret_detail::kAccountAttribute, accountBytes.constData(),
-                                          nullptr);
+        return secret_password_store_sync(
+            &m_schema->schema, SECRET_COLLECTION_DEFAULT, label.constData(), secretBytes.constData(), nullptr,
+            &error, libsecret_detail::kAccountAttribute, accountBytes.constData(), nullptr);
     };
     GError* error = nullptr;
     gboolean stored = store(error);
@@ -116,6 +147,15 @@ std::expected<void, QString> LibsecretStore::write(const QString& account, const
         return std::unexpected(
             libsecret_detail::takeError(error, "the secret service did not store the item"));
     return {};
+}
+
+SecretStoreProblem LibsecretStore::problemOf(const QString& description) const
+{
+    if (description.startsWith(QString::fromUtf8(libsecret_detail::kUnreachable)))
+        return SecretStoreProblem::unreachable;
+    if (description.startsWith(QString::fromUtf8(libsecret_detail::kNoDefaultCollection)))
+        return SecretStoreProblem::noDefaultCollection;
+    return SecretStoreProblem::other;
 }
 
 std::expected<void, QString> LibsecretStore::remove(const QString& account)

@@ -30,6 +30,9 @@ public:
     std::expected<std::optional<QString>, QString> read(const QString& account) override;
     std::expected<void, QString> write(const QString& account, const QString& secret) override;
     std::expected<void, QString> remove(const QString& account) override;
+    // Tells the store's own descriptions of an unreachable service and of a missing default
+    // collection from the rest.
+    SecretStoreProblem problemOf(const QString& description) const override;
 
 private:
     struct Schema;
