@@ -402,21 +402,6 @@ void ClipTranslations::selectTranslationProvider(const TranslationProviderConfig
         clip.id, panelText(m_deps.texts, QStringLiteral("translate.provider.notReady"), name)}});
 }
 
-void ClipTranslations::downloadPackAndRetry(const ClipItem& clip)
-{
-    const auto* pack = std::get_if<ClipTranslationState::NeedsPack>(&m_state.value);
-    if (!pack || pack->itemID != clip.id || !m_deps.host) return;
-    setState({ClipTranslationState::Running{clip.id}});
-    cancelTask();
-    // No language packs can be downloaded on this system: the retry fails the way a failed download
-    // does, on a later turn so that the running state is seen first.
-    m_deps.mainQueue->async(m_owner.bind([this, id = clip.id, generation = m_generation] {
-        if (!isCurrent(generation)) return;
-        setState(
-            {ClipTranslationState::Failed{id, m_deps.host->errorMessage(TranslationError::unavailable())}});
-    }));
-}
-
 void ClipTranslations::autoTranslatePreviewedText(const ClipItem& clip, const QString& previewText)
 {
     const TranslationSettings& settings = m_deps.translationSettings();

@@ -191,8 +191,6 @@ public:
 
     // --- Engines, packs, automatic translation
     void selectTranslationProvider(const TranslationProviderConfiguration& provider, const ClipItem& clip);
-    // This system offers no language packs to download: the retry ends in the failure that says so.
-    void downloadPackAndRetry(const ClipItem& clip);
     void autoTranslatePreviewedText(const ClipItem& clip, const QString& previewText);
 
     // --- Interface language

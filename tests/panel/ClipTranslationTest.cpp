@@ -551,27 +551,6 @@ TEST_F(ClipTranslationTest, DictionaryFollowsTheTranslatedWordAndAsksForOneBilin
     EXPECT_EQ(host.lookUps.size(), 1u);
 }
 
-TEST_F(ClipTranslationTest, APackRetryActsOnlyForTheClipThatNeedsIt)
-{
-    const ClipItem clip = textClip(1, QStringLiteral("bonjour"));
-    const ClipItem other = textClip(2, QStringLiteral("hallo"));
-    makeModel();
-    translations().translate(clip, true);
-    settle();
-    host.answer(
-        std::unexpected(TranslationError::languagePackMissing(QStringLiteral("fr"), QStringLiteral("en"))));
-    const State needsPack = current();
-
-    translations().downloadPackAndRetry(other);
-    settle();
-    EXPECT_EQ(current(), needsPack);
-
-    translations().downloadPackAndRetry(clip);
-    EXPECT_EQ(current(), State{State::Running{1}});
-    settle();
-    EXPECT_EQ(current(), (State{State::Failed{1, QStringLiteral("message: unavailable")}}));
-}
-
 // Ctrl+Shift+T and the row menu's items run through the panel's commands: registered where the
 // program translates, on only while they can act, and acting on the clip a menu was opened on.
 TEST_F(ClipTranslationTest, TheTranslateAndRecognizedTextCommandsActOnlyWhenTheyCan)
