@@ -11,7 +11,7 @@
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationSettings.h"
 #include "presentationview/PresentationModule.h"
-#include "recordingchrome/AudioRecordingModule.h"
+#include "recording/AudioRecordingModule.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "scrollcapture/ScrollCaptureController.h"
 #include "scrollcaptureview/ScrollCaptureModule.h"

@@ -39,7 +39,7 @@
 #include "platform/WindowListing.h"
 #include "quicklook/QuickLookController.h"
 #include "recordingchrome/AudioRecordingHUD.h"
-#include "recordingchrome/AudioRecordingModule.h"
+#include "recording/AudioRecordingModule.h"
 #include "recordingtargets/RecordingSettings.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "screenshotoverlay/CaptureModeShortcuts.h"

@@ -14,7 +14,7 @@
 #include "core/Module.h"
 #include "core/ModuleResolver.h"
 #include "translation/RegionTranslationCards.h"
-#include "translationcardview/TranslationModule.h"
+#include "translator/TranslationModule.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "recordingchrome/AudioRecordingModule.h"
+#include "recording/AudioRecordingModule.h"
 
 #include "audiorecording/AudioCaptureEngine.h"
 #include "audiorecording/AudioRecordingController.h"
@@ -6,11 +6,15 @@
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
 #include "core/SharedServices.h"
+#include "editorview/AnnotationEditorServices.h"
 #include "localization/Localization.h"
 #include "recordingchrome/AudioDiscardDialog.h"
 #include "recordingchrome/AudioRecordingHUD.h"
 #include "settings/DesktopAppearance.h"
 #include "settings/SettingsService.h"
+
+// The discard dialog keeps its box behind a QPointer.
+#include <QMessageBox>
 
 namespace tulvo {
 

@@ -1,4 +1,4 @@
-#include "translationcardview/TranslationCardsModule.h"
+#include "translator/TranslationCardsModule.h"
 
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"

@@ -1,4 +1,4 @@
-#include "translationcardview/TranslationModule.h"
+#include "translator/TranslationModule.h"
 
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"

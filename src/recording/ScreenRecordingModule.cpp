@@ -1,4 +1,4 @@
-#include "recordingchrome/ScreenRecordingModule.h"
+#include "recording/ScreenRecordingModule.h"
 
 #include "captureview/ToastCaptureFeedback.h"
 #include "core/BackgroundExecutor.h"
