@@ -6,7 +6,6 @@
 #include "capture/CaptureCoordinator.h"
 #include "capture/SharedScreenCapture.h"
 #include "capturesettings/CaptureSettingsModule.h"
-#include "captureview/FloatingToastChrome.h"
 #include "clipboardpanel/ClipboardPanelModule.h"
 #include "cloudsync/CloudSyncModule.h"
 #include "core/CommandRegistry.h"
@@ -30,8 +29,7 @@
 #include "hotkeys/HotkeysModule.h"
 #include "interfacesettings/LanguageSettings.h"
 #include "interfacesettings/LookSettings.h"
-#include "linkpreview/LinkIconCache.h"
-#include "linkpreview/LinkPreviewProvider.h"
+#include "linkpreview/LinkPreviewModule.h"
 #include "livetext/ImageAnalysis.h"
 #include "livetext/LiveTextImageSupport.h"
 #include "livetext/ScreenshotTextRecognition.h"
@@ -464,13 +462,9 @@ void AppDelegate::applicationWillTerminate()
     m_modules.reset();
     // Nothing zooms with pinches any more (the pins' windows still going keep the router).
     m_services.pinches.reset();
-    m_linkIcons.reset();
-    m_linkTitles.reset();
     m_updater.reset();
     m_pause.reset();
     if (m_shell) disconnect(m_shell.get(), &TrayShell::menuAboutToShow, this, nullptr);
-    m_floatingToastChrome.reset();
-    m_floatingToast.reset();
     m_ocr.reset();
     m_paste.reset();
     m_upkeep.reset();
@@ -531,10 +525,6 @@ LaunchDiagnostics::ServiceInventory AppDelegate::serviceInventory() const
 bool AppDelegate::makeModules()
 {
     if (m_modules || !m_capture || !m_paste) return true;
-    m_floatingToast = std::make_unique<FloatingToast>(m_services.mainQueue, *m_settings);
-    m_floatingToastChrome = std::make_unique<FloatingToastChrome>(*m_floatingToast);
-    m_linkTitles = std::make_unique<LinkPreviewProvider>(m_services.mainQueue, m_services.executor);
-    m_linkIcons = std::make_unique<LinkIconCache>(m_services.mainQueue, m_services.executor);
     // The pinch router is the application's: the pins, the camera bubble and the translation cards
     // zoom with it.
     m_services.pinches = std::make_shared<PinnedStickerMagnifyEventRouter>();
@@ -551,12 +541,10 @@ bool AppDelegate::makeModules()
     PlatformServices& platform = *m_services.platform;
     modules.provide<SharedServices>(m_services);
     modules.provide<SettingsService>(*m_settings);
+    modules.provide<std::shared_ptr<MainQueue>>(m_services.mainQueue);
+    modules.provide<std::shared_ptr<BackgroundExecutor>>(m_services.executor);
     modules.provide<CaptureServices>(*m_capture);
     modules.provide<PasteServices>(*m_paste);
-    modules.provide<FloatingToast>(*m_floatingToast);
-    modules.provide<FloatingToastChrome>(*m_floatingToastChrome);
-    modules.provide<LinkTitleSource>(*m_linkTitles);
-    modules.provide<LinkIconSource>(*m_linkIcons);
     modules.provide<PinnedStickerMagnifyEventRouter>(*m_services.pinches);
     modules.provide<DesktopAppearance>(*this);
     modules.provide<ThemeReading>(*this);
@@ -585,6 +573,8 @@ bool AppDelegate::makeModules()
         LaunchDiagnostics::log(QStringLiteral("translation unavailable: ") + translation.error());
     }
     modules.add<EditorServicesModule>(&EditorServicesModule::make);
+    modules.add<LinkPreviewModule>(&LinkPreviewModule::make);
+    modules.add<FloatingToast>(&FloatingToast::make);
     modules.add<CloudSyncModule>(
         CloudSyncModule::factory(m_environment.syncEngine, m_environment.syncNetwork));
     modules.add<PasteQueueModule>(&PasteQueueModule::make);
@@ -641,6 +631,11 @@ void AppDelegate::startPresentation()
 template <class M> M* AppDelegate::module() const
 {
     return m_modules ? m_modules->module<M>() : nullptr;
+}
+
+FloatingToast* AppDelegate::floatingToast() const
+{
+    return module<FloatingToast>();
 }
 
 std::shared_ptr<HistoryReading> AppDelegate::queueHistory() const

@@ -68,7 +68,6 @@ class CopySound;
 class CopySoundMaking;
 class CopySoundPlayer;
 class FloatingToast;
-class FloatingToastChrome;
 class DefaultExclusionOffer;
 class HistoryUpkeep;
 class LocalizationManager;
@@ -78,8 +77,6 @@ class OCRCoordinator;
 class PanelWindowController;
 class QtStandardTexts;
 class PasteServices;
-class LinkIconCache;
-class LinkPreviewProvider;
 class PlatformServices;
 class SettingsService;
 class SettingsStore;
@@ -207,7 +204,7 @@ public:
     // history to show.
     ClipboardPanelViewModel* makeViewModel();
     // The toast shown while the panel may be closed; null until the history is open.
-    FloatingToast* floatingToast() const { return m_floatingToast.get(); }
+    FloatingToast* floatingToast() const;
     // Pausing and resuming the recording of copies (the tray menu's pause entries).
     CapturePause* capturePause() const { return m_pause.get(); }
     // The sound after each stored copy; null until the history is open.
@@ -296,18 +293,10 @@ private:
     // The delegate's own features and commands (the history, text expansion, Quit) and the tray's
     // following of the registry.
     std::vector<Subscription> m_registrations;
-    // Shared by the panel's pastes and the paste queue.
-    std::unique_ptr<FloatingToast> m_floatingToast;
-    // The toast as screen capture takes it off the screen.
-    std::unique_ptr<FloatingToastChrome> m_floatingToastChrome;
     // Each started module follows its settings groups while it runs; it outlives the modules.
     std::unique_ptr<ModuleSettings> m_moduleSettings;
     // Qt's own texts (file dialogs, standard buttons) in the interface language.
     std::unique_ptr<QtStandardTexts> m_qtTexts;
-    // The titles of linked pages and the icons of their sites, for the panel's previews and the link
-    // pins' cards.
-    std::unique_ptr<LinkPreviewProvider> m_linkTitles;
-    std::unique_ptr<LinkIconCache> m_linkIcons;
     // The feature modules, made in the order their declarations give, started at their launch steps.
     std::unique_ptr<ModuleResolver> m_modules;
     // Last: they end first, so no settings change reaches a service being taken down.

@@ -478,8 +478,8 @@ void ScreenCaptureModule::annotateImage(const QImage& image)
 void ScreenCaptureModule::deliverCapturedImage(const QByteArray& png)
 {
     if (CaptureCoordinator* running = coordinator())
-        running->applyAnnotationResult(AnnotationResult::finishedWith(png, AnnotationAction::copy), std::nullopt,
-                                       false, std::nullopt);
+        running->applyAnnotationResult(AnnotationResult::finishedWith(png, AnnotationAction::copy),
+                                       std::nullopt, false, std::nullopt);
 }
 
 void ScreenCaptureModule::captureFullScreen(double extraDelay)
@@ -657,7 +657,9 @@ std::vector<Command> ScreenCaptureModule::commands()
 std::unique_ptr<ScreenCaptureModule> ScreenCaptureModule::make(const ModuleResolver::Resolved& resolved)
 {
     const SharedServices& services = resolved.need<SharedServices>();
-    return std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
+    FloatingToast& toast = resolved.need<FloatingToast>();
+    auto toastChrome = std::make_unique<FloatingToastChrome>(toast);
+    auto module = std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
         .clock = services.clock,
         .mainQueue = services.mainQueue,
         .executor = services.executor,
@@ -673,8 +675,8 @@ std::unique_ptr<ScreenCaptureModule> ScreenCaptureModule::make(const ModuleResol
         .fileAccess = services.fileAccess,
         .files = services.files,
         .history = resolved.need<CaptureServices>(),
-        .toast = resolved.need<FloatingToast>(),
-        .toastChrome = resolved.need<FloatingToastChrome>(),
+        .toast = toast,
+        .toastChrome = *toastChrome,
         .appearance = resolved.need<DesktopAppearance>(),
         .editorServices = resolved.need<AnnotationEditorServices>(),
         .scrollCapture = resolved.want<ScrollCaptureStarting>(),
@@ -685,6 +687,8 @@ std::unique_ptr<ScreenCaptureModule> ScreenCaptureModule::make(const ModuleResol
         .screenRecording = resolved.want<ScreenRecordingParts>(),
         .translation = resolved.want<RegionTranslation>(),
     });
+    module->m_ownToastChrome = std::move(toastChrome);
+    return module;
 }
 
 } // namespace tulvo

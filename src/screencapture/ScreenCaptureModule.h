@@ -69,9 +69,8 @@ class ScreenCaptureModule final : public Module,
 public:
     using Offers =
         ModuleTypes<ScreenCaptureModule, ImageAnnotating, CaptureObstructions, CapturedImageDelivering>;
-    using Needs =
-        ModuleTypes<SharedScreenCapture, AnnotationEditorServices, CaptureServices, DesktopAppearance,
-                    FloatingToast, FloatingToastChrome, SettingsService, SharedServices>;
+    using Needs = ModuleTypes<SharedScreenCapture, AnnotationEditorServices, CaptureServices,
+                              DesktopAppearance, FloatingToast, SettingsService, SharedServices>;
     // Audio-only recording with its panel, and screen recording's parts, where they are offered.
     using Wants = ModuleTypes<CapturePinning, ScrollCaptureStarting, RegionTranslation, AudioRecorder,
                               AudioRecordingDisplay, ScreenRecordingParts>;
@@ -200,6 +199,9 @@ private:
     bool recordsScreen() const;
     void registerCommands();
 
+    // The application's toast as part of the capture chrome, when make() made the module: it
+    // outlives everything below that reaches it through m_deps.
+    std::unique_ptr<FloatingToastChrome> m_ownToastChrome;
     Deps m_deps;
     // The window that steps aside before each capture; shared with the host that asks it.
     std::shared_ptr<CaptureObstruction*> m_obstruction = std::make_shared<CaptureObstruction*>(nullptr);
