@@ -20,9 +20,9 @@
 #include "history/CapturePause.h"
 #include "history/CaptureServices.h"
 #include "history/ClipboardCaptureSettings.h"
-#include "history/DefaultExclusionOffer.h"
+#include "history/DefaultExclusionModule.h"
 #include "history/HistorySettings.h"
-#include "history/HistoryUpkeep.h"
+#include "history/HistoryUpkeepModule.h"
 #include "historysettings/HistorySettingsModule.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/HotkeySettings.h"
@@ -206,8 +206,6 @@ void AppDelegate::applicationDidFinishLaunching()
         return;
     }
     m_registrations.push_back(commands().provide(Feature::history));
-    m_upkeep = std::make_unique<HistoryUpkeep>(m_capture->store(), m_services.fileAccess, m_services.executor,
-                                               m_services.clock);
 
     // Who is in front is asked of the running applications, which pasting uses too.
     LaunchDiagnostics::step(QStringLiteral("openApplicationControl"), [&] {
@@ -244,11 +242,7 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("setupScreenshot"), [&] {
         if (ScreenCaptureModule* capture = module<ScreenCaptureModule>()) capture->openCaptureSink();
     });
-    LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] {
-        m_upkeep->prune(recordIn<HistorySettings>(m_settings).retentionPolicy());
-    });
-    // Disk upkeep waits until the program is up.
-    m_upkeep->scheduleOrphanReclaim();
+    LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] { m_modules->start<HistoryUpkeepModule>(); });
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
     // Before the modules that open pins start, so they offer them.
     LaunchDiagnostics::step(QStringLiteral("setupPins"), [&] {
@@ -300,12 +294,8 @@ void AppDelegate::applicationDidFinishLaunching()
             expansion->setExcludedApplications(recordIn<ClipboardCaptureSettings>(m_settings).blockedApps);
     });
     LaunchDiagnostics::step(QStringLiteral("makeViewModel"), [&] { makeViewModel(); });
-    LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"), [&] {
-        m_exclusionOffer =
-            std::make_unique<DefaultExclusionOffer>(*m_settings, m_services.platform->installedApplications(),
-                                                    *m_services.executor, m_services.mainQueue);
-        m_exclusionOffer->start();
-    });
+    LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"),
+                            [&] { m_modules->start<DefaultExclusionModule>(); });
     LaunchDiagnostics::step(QStringLiteral("reevaluateSync"), [&] { m_modules->start<SyncModule>(); });
     if (m_settings->current<GeneralSettings>().showPanelAtStartup) {
         if (LaunchDiagnostics::isSafeMode()) {
@@ -430,7 +420,6 @@ void AppDelegate::applicationWillTerminate()
 {
     if (m_terminated) return;
     m_terminated = true;
-    m_exclusionOffer.reset();
     LaunchDiagnostics::willTerminate();
     // The tray stops following the registry, and the delegate's own commands go.
     m_registrations.clear();
@@ -467,7 +456,6 @@ void AppDelegate::applicationWillTerminate()
     if (m_shell) disconnect(m_shell.get(), &TrayShell::menuAboutToShow, this, nullptr);
     m_ocr.reset();
     m_paste.reset();
-    m_upkeep.reset();
     m_ingestStateShown.cancel();
     if (m_copySound) m_copySound->stopFollowing();
     m_capture.reset();
@@ -543,6 +531,9 @@ bool AppDelegate::makeModules()
     modules.provide<SettingsService>(*m_settings);
     modules.provide<std::shared_ptr<MainQueue>>(m_services.mainQueue);
     modules.provide<std::shared_ptr<BackgroundExecutor>>(m_services.executor);
+    modules.provide<std::shared_ptr<const Clock>>(m_services.clock);
+    modules.provide<std::shared_ptr<SecurityScopedFileAccess>>(m_services.fileAccess);
+    modules.provide<std::shared_ptr<InstalledApplications>>(m_services.installedApplications);
     modules.provide<CaptureServices>(*m_capture);
     modules.provide<PasteServices>(*m_paste);
     modules.provide<PinnedStickerMagnifyEventRouter>(*m_services.pinches);
@@ -575,6 +566,8 @@ bool AppDelegate::makeModules()
     modules.add<EditorServicesModule>(&EditorServicesModule::make);
     modules.add<LinkPreviewModule>(&LinkPreviewModule::make);
     modules.add<FloatingToast>(&FloatingToast::make);
+    modules.add<HistoryUpkeepModule>(&HistoryUpkeepModule::make);
+    modules.add<DefaultExclusionModule>(&DefaultExclusionModule::make);
     modules.add<CloudSyncModule>(
         CloudSyncModule::factory(m_environment.syncEngine, m_environment.syncNetwork));
     modules.add<PasteQueueModule>(&PasteQueueModule::make);
@@ -855,10 +848,7 @@ void AppDelegate::followSettings()
             rebuildTray();
         }));
     m_settingsSubscriptions.push_back(m_settings->subscribe<HistorySettings>(
-        [this, applyCaptureConfig](const HistorySettings&, const HistorySettings& current) {
-            applyCaptureConfig();
-            if (m_upkeep) m_upkeep->prune(current.retentionPolicy());
-        }));
+        [applyCaptureConfig](const HistorySettings&, const HistorySettings&) { applyCaptureConfig(); }));
     m_settingsSubscriptions.push_back(
         m_settings->subscribe<SoundSettings>([this](const SoundSettings&, const SoundSettings& current) {
             if (m_copySound) m_copySound->setEnabled(current.playSoundOnCopy);

@@ -68,8 +68,6 @@ class CopySound;
 class CopySoundMaking;
 class CopySoundPlayer;
 class FloatingToast;
-class DefaultExclusionOffer;
-class HistoryUpkeep;
 class LocalizationManager;
 class ModuleResolver;
 class ModuleSettings;
@@ -279,10 +277,6 @@ private:
     std::unique_ptr<PasteServices> m_paste;
     std::unique_ptr<CopySoundPlayer> m_copySound;
     std::unique_ptr<OCRCoordinator> m_ocr;
-    // Pruning and reclaiming; destroying it waits for the pruning.
-    std::unique_ptr<HistoryUpkeep> m_upkeep;
-    // The installed password managers join the excluded list once per user.
-    std::unique_ptr<DefaultExclusionOffer> m_exclusionOffer;
     std::unique_ptr<CapturePause> m_pause;
     std::unique_ptr<UpdaterController> m_updater;
     // Tells the delegate which other application was last in front.
