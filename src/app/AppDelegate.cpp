@@ -17,7 +17,7 @@
 #include "expansion/PasteServices.h"
 #include "expansion/TextExpansionEngine.h"
 #include "expansion/TextExpansionSettings.h"
-#include "history/CapturePause.h"
+#include "history/CapturePauseModule.h"
 #include "history/CaptureServices.h"
 #include "history/ClipboardCaptureSettings.h"
 #include "history/DefaultExclusionModule.h"
@@ -364,8 +364,6 @@ std::expected<void, StartupFailure> AppDelegate::setupCapture()
     setupCopySound();
     auto started = m_capture->startRecording(
         capture.captureConfig(recordIn<HistorySettings>(m_settings).retentionPolicy()));
-    // A timed pause saved by the last run ends on time.
-    m_pause->scheduleExpiry(capture);
     return started;
 }
 
@@ -452,7 +450,6 @@ void AppDelegate::applicationWillTerminate()
     // Nothing zooms with pinches any more (the pins' windows still going keep the router).
     m_services.pinches.reset();
     m_updater.reset();
-    m_pause.reset();
     if (m_shell) disconnect(m_shell.get(), &TrayShell::menuAboutToShow, this, nullptr);
     m_ocr.reset();
     m_paste.reset();
@@ -534,6 +531,8 @@ bool AppDelegate::makeModules()
     modules.provide<std::shared_ptr<const Clock>>(m_services.clock);
     modules.provide<std::shared_ptr<SecurityScopedFileAccess>>(m_services.fileAccess);
     modules.provide<std::shared_ptr<InstalledApplications>>(m_services.installedApplications);
+    modules.provide<std::shared_ptr<CommandRegistry>>(m_services.commands);
+    modules.provide<std::shared_ptr<LocalizationManager>>(m_services.localization);
     modules.provide<CaptureServices>(*m_capture);
     modules.provide<PasteServices>(*m_paste);
     modules.provide<PinnedStickerMagnifyEventRouter>(*m_services.pinches);
@@ -542,6 +541,7 @@ bool AppDelegate::makeModules()
     modules.provide<ApplicationQuitting>(*this);
     modules.provide<PasteQueueSources>(*this);
     modules.provide<FrontmostApplicationAsking>(*this);
+    modules.provide<PauseMinutesAsking>(*this);
     modules.provide<PasteQueuePlatform>(platform);
     modules.provide<GlobalShortcutPlatform>(platform);
     modules.provide<PanelClickWatching>(platform);
@@ -568,6 +568,7 @@ bool AppDelegate::makeModules()
     modules.add<FloatingToast>(&FloatingToast::make);
     modules.add<HistoryUpkeepModule>(&HistoryUpkeepModule::make);
     modules.add<DefaultExclusionModule>(&DefaultExclusionModule::make);
+    modules.add<CapturePauseModule>(&CapturePauseModule::make);
     modules.add<CloudSyncModule>(
         CloudSyncModule::factory(m_environment.syncEngine, m_environment.syncNetwork));
     modules.add<PasteQueueModule>(&PasteQueueModule::make);
@@ -629,6 +630,12 @@ template <class M> M* AppDelegate::module() const
 FloatingToast* AppDelegate::floatingToast() const
 {
     return module<FloatingToast>();
+}
+
+CapturePause* AppDelegate::capturePause() const
+{
+    CapturePauseModule* pause = module<CapturePauseModule>();
+    return pause ? pause->pause() : nullptr;
 }
 
 std::shared_ptr<HistoryReading> AppDelegate::queueHistory() const
@@ -778,9 +785,8 @@ void AppDelegate::watchScreen(QScreen* screen)
 
 void AppDelegate::setupCapturePause()
 {
-    // The pause writes the capture group; its followers (the clipboard monitor, the tray) hear of it.
-    m_pause = std::make_unique<CapturePause>(*m_settings, m_services.clock, m_services.mainQueue);
-    m_pause->offerCommands(commands(), *m_services.localization, *this);
+    // The tray's pause rows, and a timed pause saved by the last run ends on time.
+    m_modules->start<CapturePauseModule>();
     connect(m_shell.get(), &TrayShell::menuAboutToShow, this, &AppDelegate::rebuildTray);
 }
 

@@ -204,7 +204,7 @@ public:
     // The toast shown while the panel may be closed; null until the history is open.
     FloatingToast* floatingToast() const;
     // Pausing and resuming the recording of copies (the tray menu's pause entries).
-    CapturePause* capturePause() const { return m_pause.get(); }
+    CapturePause* capturePause() const;
     // The sound after each stored copy; null until the history is open.
     CopySoundPlayer* copySound() const { return m_copySound.get(); }
     // Updating the program; none in builds that do not update themselves.
@@ -277,7 +277,6 @@ private:
     std::unique_ptr<PasteServices> m_paste;
     std::unique_ptr<CopySoundPlayer> m_copySound;
     std::unique_ptr<OCRCoordinator> m_ocr;
-    std::unique_ptr<CapturePause> m_pause;
     std::unique_ptr<UpdaterController> m_updater;
     // Tells the delegate which other application was last in front.
     std::unique_ptr<ActiveWindowWatching> m_activeWindow;
