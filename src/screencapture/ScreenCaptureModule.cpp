@@ -425,6 +425,14 @@ void ScreenCaptureModule::start()
     m_running = std::move(running);
 }
 
+void ScreenCaptureModule::finish(std::function<void()> finished)
+{
+    if (CaptureCoordinator* running = coordinator())
+        running->finishBeforeQuitting(std::move(finished));
+    else
+        finished();
+}
+
 void ScreenCaptureModule::stop()
 {
     m_registrations.clear();
@@ -478,8 +486,8 @@ void ScreenCaptureModule::annotateImage(const QImage& image)
 void ScreenCaptureModule::deliverCapturedImage(const QByteArray& png)
 {
     if (CaptureCoordinator* running = coordinator())
-        running->applyAnnotationResult(AnnotationResult::finishedWith(png, AnnotationAction::copy), std::nullopt,
-                                       false, std::nullopt);
+        running->applyAnnotationResult(AnnotationResult::finishedWith(png, AnnotationAction::copy),
+                                       std::nullopt, false, std::nullopt);
 }
 
 void ScreenCaptureModule::captureFullScreen(double extraDelay)
