@@ -136,27 +136,52 @@ std::vector<std::size_t> ModuleResolver::fullOrder() const
     for (const std::size_t index : m_made)
         for (const std::type_index type : m_entries[index].offers)
             providers[type].push_back(index);
-    enum class Mark { none, visiting, done };
-    std::vector<Mark> marks(m_entries.size(), Mark::none);
-    std::vector<std::size_t> sorted;
-    std::function<void(std::size_t)> visit = [&](std::size_t index) {
-        if (marks[index] != Mark::none) return;
-        marks[index] = Mark::visiting;
+    // What each module comes after: its needs and wants (make() refused their cycles), then each of its
+    // later wants that closes no cycle with what is there already.
+    std::vector<std::vector<std::size_t>> after(m_entries.size());
+    const auto follow = [&](std::size_t index, const std::vector<std::type_index>& types,
+                            const std::function<bool(std::size_t)>& admits) {
+        for (const std::type_index type : types) {
+            const auto provider = providers.find(type);
+            if (provider == providers.end()) continue;
+            for (const std::size_t offering : provider->second)
+                if (offering != index && admits(offering)) after[index].push_back(offering);
+        }
+    };
+    for (const std::size_t index : m_made) {
         const Entry& entry = m_entries[index];
-        for (const auto* types : {&entry.needs, &entry.wants, &entry.wantsEvery, &entry.wantsLater})
-            for (const std::type_index type : *types) {
-                const auto provider = providers.find(type);
-                if (provider == providers.end()) continue;
-                // A module on the path reaches back only by a later want (make() refused the other
-                // cycles): that edge is left out.
-                for (const std::size_t offering : provider->second)
-                    if (offering != index) visit(offering);
-            }
-        marks[index] = Mark::done;
+        for (const auto* types : {&entry.needs, &entry.wants, &entry.wantsEvery})
+            follow(index, *types, [](std::size_t) { return true; });
+    }
+    // Whether `from` comes after `to`, directly or through others.
+    const auto comesAfter = [&](std::size_t from, std::size_t to) {
+        std::vector<bool> seen(m_entries.size(), false);
+        std::vector<std::size_t> open{from};
+        while (!open.empty()) {
+            const std::size_t at = open.back();
+            open.pop_back();
+            if (at == to) return true;
+            if (seen[at]) continue;
+            seen[at] = true;
+            open.insert(open.end(), after[at].begin(), after[at].end());
+        }
+        return false;
+    };
+    for (const std::size_t index : m_made)
+        follow(index, m_entries[index].wantsLater,
+               [&](std::size_t offering) { return !comesAfter(offering, index); });
+
+    std::vector<bool> placed(m_entries.size(), false);
+    std::vector<std::size_t> sorted;
+    std::function<void(std::size_t)> place = [&](std::size_t index) {
+        if (placed[index]) return;
+        placed[index] = true;
+        for (const std::size_t before : after[index])
+            place(before);
         sorted.push_back(index);
     };
     for (const std::size_t index : m_made)
-        visit(index);
+        place(index);
     return sorted;
 }
 
