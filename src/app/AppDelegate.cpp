@@ -323,7 +323,7 @@ void AppDelegate::installStorageDiagnostics()
 void AppDelegate::setupStatusItem()
 {
     m_shell = std::make_unique<TrayShell>(*m_services.localization, commands(), std::nullopt, m_report);
-    connect(m_shell.get(), &TrayShell::quitRequested, this, &AppDelegate::quitRequested);
+    connect(m_shell.get(), &TrayShell::quitRequested, this, &AppDelegate::beginQuitting);
     m_registrations.push_back(commands().add(ownCommands()));
     const QPointer<AppDelegate> self(this);
     // The tray is looked for once launching is done: the icon comes then, showing what it has been told.
@@ -421,17 +421,19 @@ void AppDelegate::applicationWillTerminate()
     LaunchDiagnostics::willTerminate();
     // The tray stops following the registry, and the delegate's own commands go.
     m_registrations.clear();
-    // The settings window's pages show the panel's model: the window goes before the panel,
-    // although it started first.
-    if (SettingsWindowModule* window = module<SettingsWindowModule>()) window->stop();
-    if (PanelSettingsModule* pages = module<PanelSettingsModule>()) pages->stop();
-    if (HistorySettingsModule* history = module<HistorySettingsModule>()) history->stop();
-    // No surface stays on the screen and no key is watched for presentation mode.
-    if (PresentationModule* presentation = module<PresentationModule>()) presentation->stop();
-    // The modules stop, the last started first: the sync, the panel (its position and size saved
-    // before anything it uses goes), the shortcuts, then the paste queue, which gives the user's
-    // clipboard back. Nothing of theirs is used after this.
-    if (m_modules) m_modules->stopAll();
+    // The finishing's deadline no longer ends anything.
+    m_quitLifetime.end();
+    if (m_modules) {
+        // What is under way ends first, while every module still runs; when quitting began this has
+        // been asked already, and whatever did not finish in time is not waited for.
+        m_modules->finishAll({});
+        // Then the modules stop in the order of their graph, each before what it needs or wants: the
+        // settings window before its pages, the pages before the panel (its position and size saved
+        // before anything it uses goes), screen capture before the shortcuts its recordings' live
+        // drawing watches keys with, the paste queue giving the user's clipboard back. Nothing of
+        // theirs is used after this.
+        m_modules->stopAll();
+    }
     // No typed key is watched or kept any more.
     if (m_paste && m_paste->textExpansion()) m_paste->textExpansion()->stop();
     if (m_capture && m_capture->monitor()) m_capture->monitor()->shutdown();
@@ -443,9 +445,8 @@ void AppDelegate::applicationWillTerminate()
     // before the history they use; the capture services store what they read.
     if (m_colorScheme) m_colorScheme->stop();
     m_colorScheme.reset();
-    // The last made first: the settings window, the sync, the shortcuts, the panel (which asks screen
-    // capture to annotate its clips), screen capture, the paste queue, and the sync's engine, which
-    // lets the history go.
+    // In the same order: each module goes before what it needs or wants, the sync's engine (which
+    // lets the history go) after the sync.
     m_modules.reset();
     // Nothing zooms with pinches any more (the pins' windows still going keep the router).
     m_services.pinches.reset();
@@ -673,7 +674,30 @@ PanelWindowController* AppDelegate::panelWindow() const
 
 void AppDelegate::quit()
 {
-    Q_EMIT quitRequested();
+    beginQuitting();
+}
+
+void AppDelegate::beginQuitting()
+{
+    if (m_quitting || m_terminated) return;
+    m_quitting = true;
+    if (!m_modules) {
+        Q_EMIT quitRequested();
+        return;
+    }
+    LaunchDiagnostics::log(QStringLiteral("app"),
+                           QStringLiteral("quitting: the modules finish what is under way"));
+    const auto end = [this, ended = std::make_shared<bool>(false)] {
+        if (std::exchange(*ended, true)) return;
+        Q_EMIT quitRequested();
+    };
+    m_services.mainQueue->after(kFinishDeadlineSeconds, m_quitLifetime, [this, end] {
+        if (m_modules && m_modules->isFinishing())
+            LaunchDiagnostics::log(QStringLiteral("app"),
+                                   QStringLiteral("quitting: the modules did not finish in time"));
+        end();
+    });
+    m_modules->finishAll(m_quitLifetime.bind(end));
 }
 
 void AppDelegate::setupActivationTracking()

@@ -30,6 +30,7 @@
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Features.h"
+#include "core/Lifetime.h"
 #include "core/Subscription.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/StartupFailure.h"
@@ -164,9 +165,18 @@ public:
     // launching. Without a history nothing can work: the fatal alert tells why and the delegate asks
     // to quit (quitRequested()); no later step runs.
     void applicationDidFinishLaunching();
-    // The normal end, once: logs the clean exit, saves and dismisses the panel, stops text
-    // expansion and recording (letting every copy already read be stored) and stops following the
-    // front application; then takes every service down.
+    // How long quitting waits for what the modules finish (a recording's movie delivered) before it
+    // ends anyway, seconds: the desktop's logout waits no longer than a few seconds.
+    static constexpr double kFinishDeadlineSeconds = 1.5;
+    // The user or the desktop asks to quit (the tray's Quit, SIGTERM): the first half of the end, while
+    // everything still runs: every module finishes what is under way (ModuleResolver::finishAll);
+    // once all have, or kFinishDeadlineSeconds have passed, quitRequested(). Once.
+    void beginQuitting();
+    // The normal end, once: logs the clean exit, lets every module finish what is under way (without
+    // waiting, when beginQuitting() did not run), stops the modules in the order of their graph (each
+    // before what it uses), stops text expansion and recording (letting every copy already read be
+    // stored) and stops following the front application; then takes the modules and every service
+    // down.
     void applicationWillTerminate();
 
     // Another application came to the front; the last one that is not this application is the paste
@@ -283,6 +293,9 @@ private:
     std::optional<RunningApplication> m_lastExternalApp;
     std::unique_ptr<ColorSchemeWatching> m_colorScheme;
     bool m_terminated = false;
+    bool m_quitting = false;
+    // Ends before the delegate's members: the deadline of the finishing never runs after them.
+    Lifetime m_quitLifetime;
     // The delegate's own features and commands (the history, text expansion, Quit) and the tray's
     // following of the registry.
     std::vector<Subscription> m_registrations;

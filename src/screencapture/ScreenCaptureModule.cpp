@@ -425,6 +425,14 @@ void ScreenCaptureModule::start()
     m_running = std::move(running);
 }
 
+void ScreenCaptureModule::finish(std::function<void()> finished)
+{
+    if (CaptureCoordinator* running = coordinator())
+        running->finishBeforeQuitting(std::move(finished));
+    else
+        finished();
+}
+
 void ScreenCaptureModule::stop()
 {
     m_registrations.clear();

@@ -145,6 +145,9 @@ public:
     // open yet); where they cannot be opened, keeps the reason for the entry points to tell.
     // Registers the capture shortcut's and the tray's commands either way.
     void start() override;
+    // A selection under way ends as Escape ends it and a recording is delivered as Stop delivers it,
+    // while everything it uses still runs.
+    void finish(std::function<void()> finished) override;
     // Closes every card and overlay, closes the sink once the captures it is storing are stored and
     // lets go of the services.
     void stop() override;
