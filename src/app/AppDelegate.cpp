@@ -525,15 +525,8 @@ bool AppDelegate::makeModules()
     // What the application made and the desktop's services, as the modules declare them.
     ModuleResolver& modules = *m_modules;
     PlatformServices& platform = *m_services.platform;
-    modules.provide<SharedServices>(m_services);
+    m_services.provideTo(modules);
     modules.provide<SettingsService>(*m_settings);
-    modules.provide<std::shared_ptr<MainQueue>>(m_services.mainQueue);
-    modules.provide<std::shared_ptr<BackgroundExecutor>>(m_services.executor);
-    modules.provide<std::shared_ptr<const Clock>>(m_services.clock);
-    modules.provide<std::shared_ptr<SecurityScopedFileAccess>>(m_services.fileAccess);
-    modules.provide<std::shared_ptr<InstalledApplications>>(m_services.installedApplications);
-    modules.provide<std::shared_ptr<CommandRegistry>>(m_services.commands);
-    modules.provide<std::shared_ptr<LocalizationManager>>(m_services.localization);
     modules.provide<CaptureServices>(*m_capture);
     modules.provide<PasteServices>(*m_paste);
     modules.provide<PinnedStickerMagnifyEventRouter>(*m_services.pinches);

@@ -21,7 +21,6 @@
 namespace tulvo {
 
 class FloatingToast;
-struct SharedServices;
 
 class AnnotationEditorServices;
 class BackgroundExecutor;
@@ -49,7 +48,10 @@ public:
                                SettingsPageSource>;
     using Needs =
         ModuleTypes<HotkeysModule, PointerEffectsDesktop, SharedScreenCapture, AnnotationEditorServices,
-                    ThemeReading, PresentationFramesPlatform, FloatingToast, SettingsService, SharedServices>;
+                    ThemeReading, PresentationFramesPlatform, FloatingToast, SettingsService,
+                    std::shared_ptr<const Clock>, std::shared_ptr<MainQueue>,
+                    std::shared_ptr<BackgroundExecutor>, std::shared_ptr<LocalizationManager>,
+                    std::shared_ptr<CommandRegistry>, std::shared_ptr<DesktopCompositing>>;
     // Where snapshots are delivered; none: a snapshot goes nowhere.
     using Wants = ModuleTypes<CapturedImageDelivering>;
     // Made from the services and modules it declares.

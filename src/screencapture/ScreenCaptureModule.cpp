@@ -29,7 +29,6 @@
 #include "core/CommandRegistry.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
-#include "core/SharedServices.h"
 #include "core/ToastShowing.h"
 #include "core/TrayCommands.h"
 #include "diagnostics/LaunchDiagnostics.h"
@@ -664,24 +663,23 @@ std::vector<Command> ScreenCaptureModule::commands()
 
 std::unique_ptr<ScreenCaptureModule> ScreenCaptureModule::make(const ModuleResolver::Resolved& resolved)
 {
-    const SharedServices& services = resolved.need<SharedServices>();
     FloatingToast& toast = resolved.need<FloatingToast>();
     auto toastChrome = std::make_unique<FloatingToastChrome>(toast);
     auto module = std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
-        .clock = services.clock,
-        .mainQueue = services.mainQueue,
-        .executor = services.executor,
-        .texts = *services.localization,
+        .clock = resolved.need<std::shared_ptr<const Clock>>(),
+        .mainQueue = resolved.need<std::shared_ptr<MainQueue>>(),
+        .executor = resolved.need<std::shared_ptr<BackgroundExecutor>>(),
+        .texts = *resolved.need<std::shared_ptr<LocalizationManager>>(),
         .settings = resolved.need<SettingsService>(),
-        .commands = *services.commands,
+        .commands = *resolved.need<std::shared_ptr<CommandRegistry>>(),
         .desktop = resolved.need<SharedScreenCapture>(),
-        .compositing = services.compositing,
-        .permissions = services.permissions,
-        .textRecognizer = services.textRecognizer,
-        .textRecognition = services.screenshotText,
-        .ownPasteboardWrites = services.ownPasteboardWrites,
-        .fileAccess = services.fileAccess,
-        .files = services.files,
+        .compositing = resolved.need<std::shared_ptr<DesktopCompositing>>(),
+        .permissions = resolved.need<std::shared_ptr<SystemPermissions>>(),
+        .textRecognizer = resolved.need<std::shared_ptr<TextRecognizing>>(),
+        .textRecognition = resolved.need<std::shared_ptr<ScreenshotTextRecognition>>(),
+        .ownPasteboardWrites = resolved.need<std::shared_ptr<OwnPasteboardLedger>>(),
+        .fileAccess = resolved.need<std::shared_ptr<SecurityScopedFileAccess>>(),
+        .files = resolved.need<std::shared_ptr<FileWorkspace>>(),
         .history = resolved.need<CaptureServices>(),
         .toast = toast,
         .toastChrome = *toastChrome,
@@ -691,7 +689,7 @@ std::unique_ptr<ScreenCaptureModule> ScreenCaptureModule::make(const ModuleResol
         .pinning = resolved.want<CapturePinning>(),
         .audioRecorder = resolved.want<AudioRecorder>(),
         .audioDisplay = resolved.want<AudioRecordingDisplay>(),
-        .diagnostics = services.captureLog,
+        .diagnostics = resolved.need<std::shared_ptr<ScreenshotDiagnostics>>(),
         .screenRecording = resolved.want<ScreenRecordingParts>(),
         .translation = resolved.want<RegionTranslation>(),
     });

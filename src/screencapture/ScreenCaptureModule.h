@@ -32,7 +32,6 @@ namespace tulvo {
 
 class FloatingToast;
 class FloatingToastChrome;
-struct SharedServices;
 
 class AnnotationEditorServices;
 class AudioRecordingSession;
@@ -69,8 +68,15 @@ class ScreenCaptureModule final : public Module,
 public:
     using Offers =
         ModuleTypes<ScreenCaptureModule, ImageAnnotating, CaptureObstructions, CapturedImageDelivering>;
-    using Needs = ModuleTypes<SharedScreenCapture, AnnotationEditorServices, CaptureServices,
-                              DesktopAppearance, FloatingToast, SettingsService, SharedServices>;
+    using Needs =
+        ModuleTypes<SharedScreenCapture, AnnotationEditorServices, CaptureServices, DesktopAppearance,
+                    FloatingToast, SettingsService, std::shared_ptr<const Clock>, std::shared_ptr<MainQueue>,
+                    std::shared_ptr<BackgroundExecutor>, std::shared_ptr<LocalizationManager>,
+                    std::shared_ptr<CommandRegistry>, std::shared_ptr<OwnPasteboardLedger>,
+                    std::shared_ptr<SecurityScopedFileAccess>, std::shared_ptr<FileWorkspace>,
+                    std::shared_ptr<DesktopCompositing>, std::shared_ptr<SystemPermissions>,
+                    std::shared_ptr<TextRecognizing>, std::shared_ptr<ScreenshotTextRecognition>,
+                    std::shared_ptr<ScreenshotDiagnostics>>;
     // Audio-only recording with its panel, and screen recording's parts, where they are offered.
     using Wants = ModuleTypes<CapturePinning, ScrollCaptureStarting, RegionTranslation, AudioRecorder,
                               AudioRecordingDisplay, ScreenRecordingParts>;

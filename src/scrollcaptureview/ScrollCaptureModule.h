@@ -17,7 +17,7 @@
 
 namespace tulvo {
 
-struct SharedServices;
+class LocalizationManager;
 
 class BackgroundExecutor;
 class Clock;
@@ -38,7 +38,9 @@ class ScrollCaptureModule final : public Module, public ScrollCaptureStarting {
 public:
     using Offers = ModuleTypes<ScrollCaptureModule, ScrollCaptureStarting>;
     using Needs = ModuleTypes<SharedScreenCapture, ScrollCaptureDesktop, DesktopAppearance, SettingsService,
-                              SharedServices>;
+                              std::shared_ptr<const Clock>, std::shared_ptr<MainQueue>,
+                              std::shared_ptr<BackgroundExecutor>, std::shared_ptr<LocalizationManager>,
+                              std::shared_ptr<DesktopCompositing>>;
     // Made from the services and modules it declares.
     static std::unique_ptr<ScrollCaptureModule> make(const ModuleResolver::Resolved& resolved);
 

@@ -18,7 +18,6 @@
 namespace tulvo {
 
 class CaptureServices;
-struct SharedServices;
 
 class ClipSyncStoring;
 class Clock;
@@ -34,7 +33,9 @@ class SyncModule final : public Module, public SettingsFollowing, public PanelSy
 public:
     using Offers = ModuleTypes<SyncModule>;
     // The engine it runs.
-    using Needs = ModuleTypes<SyncEngineAccess, CaptureServices, SettingsService, SharedServices>;
+    using Needs =
+        ModuleTypes<SyncEngineAccess, CaptureServices, SettingsService, std::shared_ptr<const Clock>,
+                    std::shared_ptr<MainQueue>, std::shared_ptr<LocalizationManager>>;
     // The panel the sync shows its state in; none: no panel.
     using Wants = ModuleTypes<SyncPanel>;
     // Made from the services and modules it declares.

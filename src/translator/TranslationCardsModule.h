@@ -20,8 +20,6 @@
 
 namespace tulvo {
 
-struct SharedServices;
-
 class DesktopCompositing;
 class PinRequesting;
 class PinnedStickerMagnifyEventRouter;
@@ -34,7 +32,7 @@ class TranslationCardsModule final : public Module,
                                      private TranslationCardPresenting {
 public:
     using Offers = ModuleTypes<TranslationCardsModule, RegionTranslation>;
-    using Needs = ModuleTypes<TranslationModule, SharedServices>;
+    using Needs = ModuleTypes<TranslationModule, std::shared_ptr<DesktopCompositing>>;
     using Wants = ModuleTypes<PinRequesting, PinnedStickerMagnifyEventRouter>;
     // Made from the services and modules it declares.
     static std::unique_ptr<TranslationCardsModule> make(const ModuleResolver::Resolved& resolved);
