@@ -84,7 +84,7 @@
 #include "system/CaptureSharingSettings.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
-#include "system/UpdaterController.h"
+#include "system/UpdaterModule.h"
 #include "translator/TranslationCardsModule.h"
 #include "translator/TranslationModule.h"
 #include "ui/ApplicationPrompts.h"
@@ -281,11 +281,7 @@ void AppDelegate::applicationDidFinishLaunching()
         m_modules->start<HotkeysModule>();
         startPresentation();
     });
-    LaunchDiagnostics::step(QStringLiteral("setupUpdater"), [&] {
-        m_updater = UpdaterController::makeIfSupported(
-            std::make_shared<UnsupportedUpdaterBackend>(), BuildTarget::current(), false,
-            [](const QString& line) { LaunchDiagnostics::log(line); });
-    });
+    LaunchDiagnostics::step(QStringLiteral("setupUpdater"), [&] { m_modules->start<UpdaterModule>(); });
     LaunchDiagnostics::step(QStringLiteral("setupTextExpansion"), [&] {
         if (BuildTarget::current().textExpansionEnabled())
             m_registrations.push_back(commands().provide(Feature::textExpansion));
@@ -450,7 +446,6 @@ void AppDelegate::applicationWillTerminate()
     m_modules.reset();
     // Nothing zooms with pinches any more (the pins' windows still going keep the router).
     m_services.pinches.reset();
-    m_updater.reset();
     if (m_shell) disconnect(m_shell.get(), &TrayShell::menuAboutToShow, this, nullptr);
     m_ocr.reset();
     m_paste.reset();
@@ -563,6 +558,7 @@ bool AppDelegate::makeModules()
     modules.add<HistoryUpkeepModule>(&HistoryUpkeepModule::make);
     modules.add<DefaultExclusionModule>(&DefaultExclusionModule::make);
     modules.add<CapturePauseModule>(&CapturePauseModule::make);
+    modules.add<UpdaterModule>(&UpdaterModule::make);
     modules.add<CloudSyncModule>(
         CloudSyncModule::factory(m_environment.syncEngine, m_environment.syncNetwork));
     modules.add<PasteQueueModule>(&PasteQueueModule::make);
@@ -624,6 +620,12 @@ template <class M> M* AppDelegate::module() const
 FloatingToast* AppDelegate::floatingToast() const
 {
     return module<FloatingToast>();
+}
+
+UpdaterController* AppDelegate::updater() const
+{
+    UpdaterModule* updater = module<UpdaterModule>();
+    return updater ? updater->updater() : nullptr;
 }
 
 CapturePause* AppDelegate::capturePause() const

@@ -218,7 +218,7 @@ public:
     // The sound after each stored copy; null until the history is open.
     CopySoundPlayer* copySound() const { return m_copySound.get(); }
     // Updating the program; none in builds that do not update themselves.
-    UpdaterController* updater() const { return m_updater.get(); }
+    UpdaterController* updater() const;
     // The feature modules, made once the history is open; null before and without one.
     const ModuleResolver* modules() const { return m_modules.get(); }
 
@@ -287,7 +287,6 @@ private:
     std::unique_ptr<PasteServices> m_paste;
     std::unique_ptr<CopySoundPlayer> m_copySound;
     std::unique_ptr<OCRCoordinator> m_ocr;
-    std::unique_ptr<UpdaterController> m_updater;
     // Tells the delegate which other application was last in front.
     std::unique_ptr<ActiveWindowWatching> m_activeWindow;
     std::optional<RunningApplication> m_lastExternalApp;
