@@ -426,10 +426,15 @@ void ScreenCaptureModule::start()
 
 void ScreenCaptureModule::finish(std::function<void()> finished)
 {
-    if (CaptureCoordinator* running = coordinator())
-        running->finishBeforeQuitting(std::move(finished));
-    else
+    // What the captures handed the sink reaches the history before anything stops.
+    auto delivered = [this, finished = std::move(finished)] {
+        if (m_sink) m_sink->deliverPending();
         finished();
+    };
+    if (CaptureCoordinator* running = coordinator())
+        running->finishBeforeQuitting(std::move(delivered));
+    else
+        delivered();
 }
 
 void ScreenCaptureModule::stop()

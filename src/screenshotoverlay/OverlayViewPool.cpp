@@ -8,9 +8,10 @@ namespace tulvo {
 
 OverlayViewPool::~OverlayViewPool()
 {
-    // One whose session is still going may be handling an event: it goes once that is over.
+    // One whose session is still going may be handling an event: it goes once that is over. One with
+    // only a retired session goes now, with it, while what the session was made from is there.
     for (const QPointer<ScreenshotOverlayView>& view : m_views) {
-        if (view && view->isIdle())
+        if (view && !view->hasSession())
             delete view.data();
         else if (view)
             view->deleteLater();

@@ -183,14 +183,17 @@ protected:
         if (HasFatalFailure()) return;
         const bool ended = application.waitForFinished(10000);
         const qint64 ms = asked.elapsed();
+        output += application.readAll();
         std::cout << "[ figure   ] quit " << c.name << " by " << byName << ": " << ms << " ms" << std::endl;
         ASSERT_TRUE(ended) << "still running " << ms << " ms after the quit\n"
                            << failureContext().toStdString();
         EXPECT_EQ(application.exitStatus(), QProcess::NormalExit) << failureContext().toStdString();
         EXPECT_EQ(application.exitCode(), 0) << failureContext().toStdString();
         EXPECT_LT(ms, kExitWithinMs) << failureContext().toStdString();
-        for (const char* report : {"Sanitizer", "runtime error:"})
-            EXPECT_FALSE(output.contains(report)) << failureContext().toStdString();
+        for (const char* report : {"Sanitizer", "runtime error:"}) {
+            const qsizetype at = output.indexOf(report);
+            EXPECT_EQ(at, -1) << output.mid(std::max<qsizetype>(0, at - 200), 12000).toStdString();
+        }
         EXPECT_TRUE(inputIsFree());
 
         const QStringList movies = saved(u"*.mp4"_qs) + saved(u"*.gif"_qs);
@@ -200,12 +203,16 @@ protected:
         }
         const QStringList wanted = saved(c.delivered == Delivered::gif ? u"*.gif"_qs : u"*.mp4"_qs);
         ASSERT_EQ(wanted.size(), 1) << failureContext().toStdString();
+        // As Stop files them: a movie as a recording, a GIF as the image file it is.
+        const ClipSubkind subkind =
+            c.delivered == Delivered::gif ? ClipSubkind::imageFile : ClipSubkind::recording;
         EXPECT_TRUE(std::ranges::any_of(history(),
                                         [&](const ClipItem& item) {
-                                            return item.subkind == ClipSubkind::recording &&
+                                            return item.subkind == subkind &&
                                                    item.preview.contains(wanted.front());
                                         }))
-            << "the history does not hold " << wanted.front().toStdString();
+            << "the history does not hold " << wanted.front().toStdString() << "\n"
+            << failureContext().toStdString();
     }
 
     static std::vector<Case> cases(bool overlayUp)
