@@ -35,8 +35,7 @@
 #include "livetext/ScreenshotTextRecognition.h"
 #include "localization/Localization.h"
 #include "localization/QtStandardTexts.h"
-#include "multimedia/CopySound.h"
-#include "multimedia/LoadedMultimedia.h"
+#include "multimedia/CopySoundModule.h"
 #include "ocr/OCRCoordinator.h"
 #include "ocr/OCRLanguagePreference.h"
 #include "ocr/OCRSettings.h"
@@ -72,7 +71,6 @@
 #include "settings/UserDefaults.h"
 #include "settingswindow/GeneralSettings.h"
 #include "settingswindow/SettingsWindowModule.h"
-#include "settingswindow/SoundSettings.h"
 #include "shell/PanelWindow.h"
 #include "shell/PanelWindowController.h"
 #include "snippetsettings/SnippetSettingsModule.h"
@@ -357,7 +355,8 @@ std::expected<void, StartupFailure> AppDelegate::setupCapture()
             settings.pausedUntil.reset();
         });
     }
-    setupCopySound();
+    // The copy sound hears of the first copy recorded.
+    m_modules->start<CopySoundModule>();
     auto started = m_capture->startRecording(
         capture.captureConfig(recordIn<HistorySettings>(m_settings).retentionPolicy()));
     return started;
@@ -450,23 +449,9 @@ void AppDelegate::applicationWillTerminate()
     m_ocr.reset();
     m_paste.reset();
     m_ingestStateShown.cancel();
-    if (m_copySound) m_copySound->stopFollowing();
     m_capture.reset();
-    m_copySound.reset();
     // The last settings reach the file before the executor may go.
     m_defaults.writeInBackground(nullptr);
-}
-
-void AppDelegate::setupCopySound()
-{
-    std::function<std::unique_ptr<CopySound>()> makeSound;
-    if (m_environment.copySounds)
-        makeSound = [sounds = m_environment.copySounds] { return sounds->makeCopySound(); };
-    else if (m_services.multimedia)
-        makeSound = [multimedia = m_services.multimedia] { return ModuleCopySound::make(*multimedia); };
-    m_copySound = std::make_unique<CopySoundPlayer>(m_services.clock, std::move(makeSound));
-    m_copySound->setEnabled(m_settings->current<SoundSettings>().playSoundOnCopy);
-    m_copySound->follow(*m_capture);
 }
 
 void AppDelegate::startTextRecognition()
@@ -523,6 +508,7 @@ bool AppDelegate::makeModules()
     m_services.provideTo(modules);
     modules.provide<SettingsService>(*m_settings);
     modules.provide<CaptureServices>(*m_capture);
+    modules.provide<HistoryEvents>(*m_capture);
     modules.provide<PasteServices>(*m_paste);
     modules.provide<PinnedStickerMagnifyEventRouter>(*m_services.pinches);
     modules.provide<DesktopAppearance>(*this);
@@ -559,6 +545,7 @@ bool AppDelegate::makeModules()
     modules.add<DefaultExclusionModule>(&DefaultExclusionModule::make);
     modules.add<CapturePauseModule>(&CapturePauseModule::make);
     modules.add<UpdaterModule>(&UpdaterModule::make);
+    modules.add<CopySoundModule>(CopySoundModule::factory(m_environment.copySounds));
     modules.add<CloudSyncModule>(
         CloudSyncModule::factory(m_environment.syncEngine, m_environment.syncNetwork));
     modules.add<PasteQueueModule>(&PasteQueueModule::make);
@@ -620,6 +607,12 @@ template <class M> M* AppDelegate::module() const
 FloatingToast* AppDelegate::floatingToast() const
 {
     return module<FloatingToast>();
+}
+
+CopySoundPlayer* AppDelegate::copySound() const
+{
+    CopySoundModule* sound = module<CopySoundModule>();
+    return sound ? &sound->player() : nullptr;
 }
 
 UpdaterController* AppDelegate::updater() const
@@ -874,10 +867,6 @@ void AppDelegate::followSettings()
         }));
     m_settingsSubscriptions.push_back(m_settings->subscribe<HistorySettings>(
         [applyCaptureConfig](const HistorySettings&, const HistorySettings&) { applyCaptureConfig(); }));
-    m_settingsSubscriptions.push_back(
-        m_settings->subscribe<SoundSettings>([this](const SoundSettings&, const SoundSettings& current) {
-            if (m_copySound) m_copySound->setEnabled(current.playSoundOnCopy);
-        }));
     m_settingsSubscriptions.push_back(
         m_settings->subscribe<OCRSettings>([this](const OCRSettings&, const OCRSettings& current) {
             if (m_ocr) m_ocr->setEnabled(current.enabled);

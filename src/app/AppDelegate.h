@@ -65,7 +65,6 @@ class CommandRegistry;
 class ClipboardPanelViewModel;
 class ColorSchemeWatching;
 class ApplicationPrompts;
-class CopySound;
 class CopySoundMaking;
 class CopySoundPlayer;
 class FloatingToast;
@@ -216,7 +215,7 @@ public:
     // Pausing and resuming the recording of copies (the tray menu's pause entries).
     CapturePause* capturePause() const;
     // The sound after each stored copy; null until the history is open.
-    CopySoundPlayer* copySound() const { return m_copySound.get(); }
+    CopySoundPlayer* copySound() const;
     // Updating the program; none in builds that do not update themselves.
     UpdaterController* updater() const;
     // The feature modules, made once the history is open; null before and without one.
@@ -244,8 +243,6 @@ private:
     void presentFatalError(const QString& reason);
     // Image clips get their text read in the background, so search finds words in screenshots.
     void startTextRecognition();
-    // A stored copy plays the copy sound when the settings ask for it.
-    void setupCopySound();
     // The feature modules over the open history and the paste services, made in the order their
     // declarations give; each starts at its step. False when the declarations do not resolve (the
     // fatal alert names the modules).
@@ -285,7 +282,6 @@ private:
     // The tray shows whether copies reach the history.
     Subscription m_ingestStateShown;
     std::unique_ptr<PasteServices> m_paste;
-    std::unique_ptr<CopySoundPlayer> m_copySound;
     std::unique_ptr<OCRCoordinator> m_ocr;
     // Tells the delegate which other application was last in front.
     std::unique_ptr<ActiveWindowWatching> m_activeWindow;
