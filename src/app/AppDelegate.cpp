@@ -36,7 +36,7 @@
 #include "localization/Localization.h"
 #include "localization/QtStandardTexts.h"
 #include "multimedia/CopySoundModule.h"
-#include "ocr/OCRCoordinator.h"
+#include "ocr/HistoryTextRecognitionModule.h"
 #include "ocr/OCRLanguagePreference.h"
 #include "ocr/OCRSettings.h"
 #include "ocr/RecognitionCache.h"
@@ -446,7 +446,6 @@ void AppDelegate::applicationWillTerminate()
     // Nothing zooms with pinches any more (the pins' windows still going keep the router).
     m_services.pinches.reset();
     if (m_shell) disconnect(m_shell.get(), &TrayShell::menuAboutToShow, this, nullptr);
-    m_ocr.reset();
     m_paste.reset();
     m_ingestStateShown.cancel();
     m_capture.reset();
@@ -471,11 +470,7 @@ void AppDelegate::startTextRecognition()
         std::make_shared<LiveTextImageSupport>(std::make_shared<ImageAnalysisEngine>(recognizer, codes));
     m_services.screenshotText = std::make_shared<ScreenshotTextRecognition>(
         m_services.liveText, codes, m_services.mainQueue, *m_services.executor);
-    if (!m_capture->store()) return;
-    m_ocr = std::make_unique<OCRCoordinator>(
-        m_capture->store(), recognizer, m_settings->current<OCRSettings>().enabled, *m_services.mainQueue,
-        *m_services.executor, [recognizer] { return recognizer->isAvailable(); });
-    m_ocr->start();
+    m_modules->start<HistoryTextRecognitionModule>();
 }
 
 LaunchDiagnostics::ServiceInventory AppDelegate::serviceInventory() const
@@ -546,6 +541,7 @@ bool AppDelegate::makeModules()
     modules.add<CapturePauseModule>(&CapturePauseModule::make);
     modules.add<UpdaterModule>(&UpdaterModule::make);
     modules.add<CopySoundModule>(CopySoundModule::factory(m_environment.copySounds));
+    modules.add<HistoryTextRecognitionModule>(&HistoryTextRecognitionModule::make);
     modules.add<CloudSyncModule>(
         CloudSyncModule::factory(m_environment.syncEngine, m_environment.syncNetwork));
     modules.add<PasteQueueModule>(&PasteQueueModule::make);
@@ -867,10 +863,6 @@ void AppDelegate::followSettings()
         }));
     m_settingsSubscriptions.push_back(m_settings->subscribe<HistorySettings>(
         [applyCaptureConfig](const HistorySettings&, const HistorySettings&) { applyCaptureConfig(); }));
-    m_settingsSubscriptions.push_back(
-        m_settings->subscribe<OCRSettings>([this](const OCRSettings&, const OCRSettings& current) {
-            if (m_ocr) m_ocr->setEnabled(current.enabled);
-        }));
     m_settingsSubscriptions.push_back(m_settings->subscribe<TextExpansionSettings>(
         [this](const TextExpansionSettings&, const TextExpansionSettings& current) {
             if (m_paste && m_paste->textExpansion()) m_paste->textExpansion()->apply(current);

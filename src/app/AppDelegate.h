@@ -71,7 +71,6 @@ class FloatingToast;
 class LocalizationManager;
 class ModuleResolver;
 class ModuleSettings;
-class OCRCoordinator;
 class PanelWindowController;
 class QtStandardTexts;
 class PasteServices;
@@ -282,7 +281,6 @@ private:
     // The tray shows whether copies reach the history.
     Subscription m_ingestStateShown;
     std::unique_ptr<PasteServices> m_paste;
-    std::unique_ptr<OCRCoordinator> m_ocr;
     // Tells the delegate which other application was last in front.
     std::unique_ptr<ActiveWindowWatching> m_activeWindow;
     std::optional<RunningApplication> m_lastExternalApp;
