@@ -11,13 +11,15 @@
 //
 // It is the composition root: it makes every service once (AppServices) over the platform services
 // it is given, with the one user defaults (unless the environment hands some over), the one
-// localization and the one settings service. It provides them (and the desktop's parts) to a
-// resolver and adds each area's factory (the paste queue, the shared screen grabbing, screen
-// capture, scrolling capture, screen and audio-only recording, the pins, translation and its cards,
-// the editors' shared parts, the pointer effects, presentation mode, the clipboard panel, the global
-// shortcuts, the cloud sync and the sync, the settings window and the areas' settings pages); the
-// resolver makes them in the order their declared needs and wants give (core/ModuleResolver.h), each
-// from what it declares.
+// localization and the one settings service, and opens the history and the paste services, which
+// the modules are made over. It provides them (and the desktop's parts) to a resolver, each as the
+// type the modules name, and adds each area's factory (the history's upkeep, the default exclusions,
+// the capture pause, the copy sound, the reading of image text, the toast, the link previews, the
+// updater, the paste queue, the shared screen grabbing, screen capture, scrolling capture, screen
+// and audio-only recording, the pins, translation and its cards, the editors' shared parts, the
+// pointer effects, presentation mode, the clipboard panel, the global shortcuts, the cloud sync and
+// the sync, the settings window and the areas' settings pages); the resolver makes them in the order
+// their declared needs and wants give (core/ModuleResolver.h), each from what it declares.
 // The modules start at their launch steps, follow their settings groups while they run and stop in
 // the reverse order at the end; the delegate keeps the launch steps, the tray and the services it
 // follows settings for itself.
