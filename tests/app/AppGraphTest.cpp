@@ -10,6 +10,8 @@
 #include "core/ModuleResolver.h"
 #include "history/ClipboardCaptureSettings.h"
 #include "hotkeys/HotkeySettings.h"
+#include "ocr/HistoryTextRecognitionModule.h"
+#include "ocr/OCRCoordinator.h"
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationSettings.h"
 #include "presentationview/PresentationModule.h"
@@ -113,6 +115,41 @@ TEST_F(AppGraphTest, EachServiceIsMadeOnceOverTheOneClockAndMainQueue)
     EXPECT_EQ(panels.existing(), &made);
     EXPECT_NE(services.thumbnails, nullptr);
     EXPECT_FALSE(services.fileAccess->isNeeded()) << "this build is the direct channel";
+}
+
+// The services the features share are their areas' modules: each is made before the modules that
+// use it, runs once launching is done, and follows its settings while it runs.
+TEST_F(AppGraphTest, TheSharedServicesAreTheirAreasModulesMadeBeforeTheirUsers)
+{
+    launch();
+    ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+    const ModuleResolver* modules = delegate->modules();
+    ASSERT_NE(modules, nullptr);
+    const std::vector<QString> made = modules->madeOrder();
+    const auto at = [&](const char* name) {
+        const auto found = std::ranges::find(made, QString::fromLatin1(name));
+        EXPECT_NE(found, made.end()) << name << " was not made";
+        return found - made.begin();
+    };
+    for (const char* user : {"PasteQueueModule", "PinsModule", "ScreenCaptureModule", "ClipboardPanelModule",
+                             "ScreenRecordingModule", "PresentationModule"})
+        EXPECT_LT(at("FloatingToast"), at(user)) << user;
+    for (const char* user : {"PinsModule", "ClipboardPanelModule"})
+        EXPECT_LT(at("LinkPreviewModule"), at(user)) << user;
+    for (const char* service : {"HistoryUpkeepModule", "DefaultExclusionModule", "CapturePauseModule",
+                                "CopySoundModule", "HistoryTextRecognitionModule", "UpdaterModule"})
+        EXPECT_NE(std::ranges::find(made, QString::fromLatin1(service)), made.end()) << service;
+    ASSERT_NE(delegate->floatingToast(), nullptr);
+    ASSERT_NE(delegate->capturePause(), nullptr);
+    ASSERT_NE(delegate->copySound(), nullptr);
+
+    // The history's images are read from text recognition's launch step on.
+    HistoryTextRecognitionModule* reading = moduleOf<HistoryTextRecognitionModule>(*delegate);
+    ASSERT_NE(reading, nullptr);
+    EXPECT_TRUE(modules->isStarted(*reading));
+    ASSERT_NE(reading->coordinator(), nullptr);
+    EXPECT_TRUE(reading->coordinator()->isEnabled());
+    EXPECT_TRUE(reading->coordinator()->isObserving());
 }
 
 // The probe keeps an X connection of its own: it is open only while a key display runs, as
