@@ -21,6 +21,7 @@ class PresentationSettingsRequests;
 
 class CaptureSettingsModule final : public Module, public SettingsPageSource {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::panel;
     using Offers = ModuleTypes<CaptureSettingsModule, SettingsPageSource>;
     using Needs = ModuleTypes<SharedServices>;
     // Presentation mode, told when its preferences change on the pages.

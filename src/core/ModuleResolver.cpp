@@ -253,6 +253,12 @@ void ModuleResolver::startEntry(Entry& entry)
     if (m_observer) m_observer->moduleStarted(*entry.module);
 }
 
+void ModuleResolver::startPhase(LaunchPhase phase)
+{
+    for (const std::size_t index : std::vector<std::size_t>(m_graphOrder))
+        if (m_entries[index].phase == phase) startEntry(m_entries[index]);
+}
+
 void ModuleResolver::startAll()
 {
     for (const std::size_t index : std::vector<std::size_t>(m_graphOrder))

@@ -32,6 +32,7 @@ class HistorySettingsModule final : public Module,
                                     private HistorySettingsRequests,
                                     private ExportOwnerAuthentication {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::panel;
     using Offers = ModuleTypes<HistorySettingsModule, SettingsPageSource>;
     using Needs = ModuleTypes<FrontmostApplicationAsking, SettingsService, SharedServices>;
     // Its sheets reach the panel's model when they are opened, after the panel started.

@@ -30,6 +30,7 @@ class SettingsService;
 
 class HotkeysModule final : public Module, public SettingsFollowing {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::shortcuts;
     using Offers = ModuleTypes<HotkeysModule>;
     using Needs = ModuleTypes<GlobalShortcutPlatform, SettingsService, SharedServices>;
     // Made from the services and modules it declares.

@@ -36,6 +36,7 @@ class PanelSettingsModule final : public Module,
                                   public SettingsPageSource,
                                   private ClipboardSettingsRequests {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::panel;
     using Offers = ModuleTypes<PanelSettingsModule, SettingsPageSource>;
     using Needs = ModuleTypes<FrontmostApplicationAsking, SettingsService, SharedServices>;
     // Its pages reach the panel's model when they are first shown, after the panel started.

@@ -67,6 +67,7 @@ class ScreenCaptureModule final : public Module,
                                   public CaptureObstructions,
                                   public CapturedImageDelivering {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::screenCapture;
     using Offers =
         ModuleTypes<ScreenCaptureModule, ImageAnnotating, CaptureObstructions, CapturedImageDelivering>;
     using Needs =

@@ -33,6 +33,7 @@ class TranslationCardsModule final : public Module,
                                      public RegionTranslation,
                                      private TranslationCardPresenting {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::pins;
     using Offers = ModuleTypes<TranslationCardsModule, RegionTranslation>;
     using Needs = ModuleTypes<TranslationModule, SharedServices>;
     using Wants = ModuleTypes<PinRequesting, PinnedStickerMagnifyEventRouter>;

@@ -94,6 +94,7 @@ class TranslationModule final : public Module,
                                 private PanelClipTranslationHost::Cards,
                                 private TranslationHistoryRequests {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::made;
     using Offers = ModuleTypes<TranslationModule, SettingsPageSource,
                                PinnedImageTranslating, EditorTranslation, ClipboardPanelTranslation>;
     using Needs = ModuleTypes<CaptureServices, DesktopAppearance, SettingsService, SharedServices>;
