@@ -670,7 +670,13 @@ void AppDelegate::quit()
 
 void AppDelegate::beginQuitting()
 {
-    if (m_quitting || m_terminated) return;
+    if (m_terminated) return;
+    // Asked again once the modules have finished: the answer is the same.
+    if (m_quitReady) {
+        Q_EMIT quitRequested();
+        return;
+    }
+    if (m_quitting) return;
     m_quitting = true;
     if (!m_modules) {
         Q_EMIT quitRequested();
@@ -682,7 +688,10 @@ void AppDelegate::beginQuitting()
     // first, while what it was made from is still there.
     const auto end = [this, ended = std::make_shared<bool>(false)] {
         if (std::exchange(*ended, true)) return;
-        m_services.mainQueue->async(m_quitLifetime, [this] { Q_EMIT quitRequested(); });
+        m_services.mainQueue->async(m_quitLifetime, [this] {
+            m_quitReady = true;
+            Q_EMIT quitRequested();
+        });
     };
     m_services.mainQueue->after(kFinishDeadlineSeconds, m_quitLifetime, [this, end] {
         if (m_modules && m_modules->isFinishing())

@@ -175,7 +175,8 @@ public:
     static constexpr double kFinishDeadlineSeconds = 1.5;
     // The user or the desktop asks to quit (the tray's Quit, SIGTERM): the first half of the end, while
     // everything still runs: every module finishes what is under way (ModuleResolver::finishAll);
-    // once all have, or kFinishDeadlineSeconds have passed, quitRequested() on the next turn. Once.
+    // once all have, or kFinishDeadlineSeconds have passed, quitRequested() on the next turn. The
+    // modules finish once; asked again after that, quitRequested() at once.
     void beginQuitting();
     // The normal end, once: logs the clean exit, lets every module finish what is under way (without
     // waiting, when beginQuitting() did not run), stops the modules in the order of their graph (each
@@ -303,7 +304,9 @@ private:
     std::optional<RunningApplication> m_lastExternalApp;
     std::unique_ptr<ColorSchemeWatching> m_colorScheme;
     bool m_terminated = false;
+    // Quitting has begun, and the modules have finished (or the deadline passed).
     bool m_quitting = false;
+    bool m_quitReady = false;
     // Ends before the delegate's members: the deadline of the finishing never runs after them.
     Lifetime m_quitLifetime;
     // The delegate's own features and commands (the history, text expansion, Quit) and the tray's

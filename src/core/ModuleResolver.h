@@ -117,8 +117,9 @@ public:
 
     // Starts M after the modules it needs; a started module is not started again.
     template <class M> void start() { startType(typeid(M)); }
-    // Starts, in the order of the graph, every made module that declares `phase` (Module.h), each after
-    // the modules it needs.
+    // Starts every made module that declares `phase` (Module.h), each after the modules it needs and
+    // after those of the phase it wants, its later wants first (where a want would close a cycle, it is
+    // left out).
     void startPhase(LaunchPhase phase);
     // Starts every module not started yet, in the order of the graph.
     void startAll();
