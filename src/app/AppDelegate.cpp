@@ -243,16 +243,10 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] { m_modules->start<HistoryUpkeepModule>(); });
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
     // Before the modules that open pins start, so they offer them.
-    LaunchDiagnostics::step(QStringLiteral("setupPins"), [&] {
-        m_modules->start<PinsModule>();
-        // The translation cards pin beside the pins: they close before them.
-        m_modules->start<TranslationCardsModule>();
-    });
+    LaunchDiagnostics::step(QStringLiteral("setupPins"), [&] { m_modules->startPhase(LaunchPhase::pins); });
     LaunchDiagnostics::step(QStringLiteral("setupScreenCapture"), [&] {
-        m_modules->start<ScreenRecordingModule>();
-        // Screen capture offers scrolling capture where it started and the desktop offers it.
-        m_modules->start<ScrollCaptureModule>();
-        m_modules->start<ScreenCaptureModule>();
+        // Screen recording and scrolling capture before screen capture, which offers them.
+        m_modules->startPhase(LaunchPhase::screenCapture);
         // The tray's recording rows say whether a recording runs, and its icon shows a screen
         // recording's time.
         ScreenCaptureModule* capture = module<ScreenCaptureModule>();
@@ -275,9 +269,8 @@ void AppDelegate::applicationDidFinishLaunching()
         }
     });
     LaunchDiagnostics::step(QStringLiteral("setupHotKey"), [&] {
-        m_modules->start<PasteQueueModule>();
-        m_modules->start<HotkeysModule>();
-        startPresentation();
+        m_modules->startPhase(LaunchPhase::shortcuts);
+        followPresentation();
     });
     LaunchDiagnostics::step(QStringLiteral("setupUpdater"), [&] { m_modules->start<UpdaterModule>(); });
     LaunchDiagnostics::step(QStringLiteral("setupTextExpansion"), [&] {
@@ -290,7 +283,8 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("makeViewModel"), [&] { makeViewModel(); });
     LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"),
                             [&] { m_modules->start<DefaultExclusionModule>(); });
-    LaunchDiagnostics::step(QStringLiteral("reevaluateSync"), [&] { m_modules->start<SyncModule>(); });
+    LaunchDiagnostics::step(QStringLiteral("reevaluateSync"),
+                            [&] { m_modules->startPhase(LaunchPhase::sync); });
     if (m_settings->current<GeneralSettings>().showPanelAtStartup) {
         if (LaunchDiagnostics::isSafeMode()) {
             LaunchDiagnostics::log(QStringLiteral("safe mode — skipping startup panel"));
@@ -577,14 +571,12 @@ bool AppDelegate::makeModules()
     }
     // The editors' shared parts and translation (its settings page and shortcut, the editors'
     // translate row) run from here on.
-    m_modules->start<EditorServicesModule>();
-    m_modules->start<TranslationModule>();
+    m_modules->startPhase(LaunchPhase::made);
     return true;
 }
 
-void AppDelegate::startPresentation()
+void AppDelegate::followPresentation()
 {
-    m_modules->start<PresentationModule>();
     // The tray's presentation row says whether presentation runs.
     PresentationModule* presentation = module<PresentationModule>();
     if (PresentationController* controller =
@@ -637,16 +629,10 @@ ClipboardPanelViewModel* AppDelegate::makeViewModel()
 {
     ClipboardPanelModule* panel = module<ClipboardPanelModule>();
     if (!panel) return nullptr;
-    // The sync's engine first: the settings window and the panel offer sync where it is available.
-    // Then the settings window, its clipboard section before it: the panel offers its gear and
-    // Manage… only where the window and the section run.
-    m_modules->start<CloudSyncModule>();
-    m_modules->start<PanelSettingsModule>();
-    m_modules->start<HistorySettingsModule>();
-    m_modules->start<SnippetSettingsModule>();
-    m_modules->start<CaptureSettingsModule>();
-    m_modules->start<SettingsWindowModule>();
-    m_modules->start<ClipboardPanelModule>();
+    // In the order of their graph: the sync's engine before the settings window and the panel, which
+    // offer sync where it is available; the settings window, its sections before it, before the panel,
+    // which offers its gear and Manage… only where they run.
+    m_modules->startPhase(LaunchPhase::panel);
     return panel->viewModel();
 }
 
@@ -663,7 +649,13 @@ void AppDelegate::quit()
 
 void AppDelegate::beginQuitting()
 {
-    if (m_quitting || m_terminated) return;
+    if (m_terminated) return;
+    // Asked again once the modules have finished: the answer is the same.
+    if (m_quitReady) {
+        Q_EMIT quitRequested();
+        return;
+    }
+    if (m_quitting) return;
     m_quitting = true;
     if (!m_modules) {
         Q_EMIT quitRequested();
@@ -671,9 +663,14 @@ void AppDelegate::beginQuitting()
     }
     LaunchDiagnostics::log(QStringLiteral("app"),
                            QStringLiteral("quitting: the modules finish what is under way"));
+    // On a later turn: what the finishing let go of with deleteLater (a selection's overlays) goes
+    // first, while what it was made from is still there.
     const auto end = [this, ended = std::make_shared<bool>(false)] {
         if (std::exchange(*ended, true)) return;
-        Q_EMIT quitRequested();
+        m_services.mainQueue->async(m_quitLifetime, [this] {
+            m_quitReady = true;
+            Q_EMIT quitRequested();
+        });
     };
     m_services.mainQueue->after(kFinishDeadlineSeconds, m_quitLifetime, [this, end] {
         if (m_modules && m_modules->isFinishing())

@@ -20,9 +20,9 @@
 // pointer effects, presentation mode, the clipboard panel, the global shortcuts, the cloud sync and
 // the sync, the settings window and the areas' settings pages); the resolver makes them in the order
 // their declared needs and wants give (core/ModuleResolver.h), each from what it declares.
-// The modules start at their launch steps, follow their settings groups while they run and stop in
-// the reverse order at the end; the delegate keeps the launch steps, the tray and the services it
-// follows settings for itself.
+// The modules start at the launch phases they declare, follow their settings groups while they run,
+// finish what is under way when quitting begins and stop in the order of their graph at the end; the
+// delegate keeps the launch steps, the tray and the services it follows settings for itself.
 //
 // Lives on the main thread for the life of the application.
 
@@ -170,7 +170,8 @@ public:
     static constexpr double kFinishDeadlineSeconds = 1.5;
     // The user or the desktop asks to quit (the tray's Quit, SIGTERM): the first half of the end, while
     // everything still runs: every module finishes what is under way (ModuleResolver::finishAll);
-    // once all have, or kFinishDeadlineSeconds have passed, quitRequested(). Once.
+    // once all have, or kFinishDeadlineSeconds have passed, quitRequested() on the next turn. The
+    // modules finish once; asked again after that, quitRequested() at once.
     void beginQuitting();
     // The normal end, once: logs the clean exit, lets every module finish what is under way (without
     // waiting, when beginQuitting() did not run), stops the modules in the order of their graph (each
@@ -222,8 +223,6 @@ public:
     // The feature modules, made once the history is open; null before and without one.
     const ModuleResolver* modules() const { return m_modules.get(); }
 
-    // Starts presentation mode once the global shortcuts run; the tray's row follows it.
-    void startPresentation();
     // Redraws the tray menu and the pause state of its icon from the settings now.
     void rebuildTray();
 
@@ -236,6 +235,8 @@ private:
     // the modules follow theirs while they run.
     void followSettings();
     void setupStatusItem();
+    // The tray's presentation row follows presentation mode, once it runs.
+    void followPresentation();
     std::expected<void, StartupFailure> setupCapture();
     // The desktop switched between dark and light: a panel that follows the system looks again.
     void systemAppearanceChanged();
@@ -288,7 +289,9 @@ private:
     std::optional<RunningApplication> m_lastExternalApp;
     std::unique_ptr<ColorSchemeWatching> m_colorScheme;
     bool m_terminated = false;
+    // Quitting has begun, and the modules have finished (or the deadline passed).
     bool m_quitting = false;
+    bool m_quitReady = false;
     // Ends before the delegate's members: the deadline of the finishing never runs after them.
     Lifetime m_quitLifetime;
     // The delegate's own features and commands (the history, text expansion, Quit) and the tray's

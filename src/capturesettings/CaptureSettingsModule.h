@@ -28,6 +28,7 @@ class PresentationSettingsRequests;
 
 class CaptureSettingsModule final : public Module, public SettingsPageSource {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::panel;
     using Offers = ModuleTypes<CaptureSettingsModule, SettingsPageSource>;
     using Needs = ModuleTypes<std::shared_ptr<MainQueue>, std::shared_ptr<BackgroundExecutor>,
                               std::shared_ptr<LocalizationManager>, std::shared_ptr<LoadedMultimedia>,

@@ -93,6 +93,7 @@ class ClipboardPanelModule final : public Module,
                                    private CaptureObstruction,
                                    private PanelWindowHost {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::panel;
     using Offers = ModuleTypes<ClipboardPanelModule, SyncPanel, ClipboardPanelAccess, ClipboardPanelPresence,
                                PanelScreenAsking>;
     using Needs =

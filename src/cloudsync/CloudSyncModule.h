@@ -40,6 +40,7 @@ class SyncPlatform;
 
 class CloudSyncModule final : public Module, public SyncEngineAccess, public ClipSyncing {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::panel;
     using Offers = ModuleTypes<CloudSyncModule, SyncEngineAccess, ClipSyncing>;
     // The desktop's keyring and its ways to a sync server.
     using Needs = ModuleTypes<SyncPlatform, CaptureServices, SettingsService, std::shared_ptr<const Clock>,

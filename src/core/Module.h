@@ -13,6 +13,24 @@
 
 namespace tulvo {
 
+// The launch steps the modules start at, in the order launching reaches them. A module declares its
+// own (`static constexpr LaunchPhase kLaunchPhase = LaunchPhase::pins;`); one that declares none
+// starts when a module that needs it starts.
+enum class LaunchPhase {
+    // As soon as the modules are made: the parts that others' commands and menus ask about.
+    made,
+    // Before the modules that open pins start, so they offer them.
+    pins,
+    // The screen's capture, recording and scrolling capture.
+    screenCapture,
+    // The global shortcuts, over the commands registered before.
+    shortcuts,
+    // The panel, with the settings window and its sections it offers.
+    panel,
+    // The sync, once the panel shows it.
+    sync,
+};
+
 class Module {
 public:
     virtual ~Module() = default;

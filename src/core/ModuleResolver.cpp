@@ -253,6 +253,32 @@ void ModuleResolver::startEntry(Entry& entry)
     if (m_observer) m_observer->moduleStarted(*entry.module);
 }
 
+void ModuleResolver::startPhase(LaunchPhase phase)
+{
+    // Within the phase a module starts after the modules of the phase it reaches: its later wants
+    // first (it may reach them as it starts: the panel offers the settings window's gear only where the
+    // window runs), then its wants; an edge that would close a cycle is left out.
+    std::unordered_map<std::type_index, std::vector<std::size_t>> providers;
+    for (const std::size_t index : m_graphOrder)
+        if (m_entries[index].phase == phase)
+            for (const std::type_index type : m_entries[index].offers)
+                providers[type].push_back(index);
+    std::vector<bool> visiting(m_entries.size(), false);
+    std::function<void(std::size_t)> start = [&](std::size_t index) {
+        Entry& entry = m_entries[index];
+        if (entry.started || visiting[index]) return;
+        visiting[index] = true;
+        for (const auto* types : {&entry.wantsLater, &entry.wants, &entry.wantsEvery})
+            for (const std::type_index type : *types)
+                if (const auto found = providers.find(type); found != providers.end())
+                    for (const std::size_t offering : found->second)
+                        if (offering != index) start(offering);
+        startEntry(entry);
+    };
+    for (const std::size_t index : std::vector<std::size_t>(m_graphOrder))
+        if (m_entries[index].phase == phase) start(index);
+}
+
 void ModuleResolver::startAll()
 {
     for (const std::size_t index : std::vector<std::size_t>(m_graphOrder))

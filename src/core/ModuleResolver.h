@@ -27,6 +27,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
@@ -101,6 +102,7 @@ public:
             return make(resolved);
         };
         entry.type = typeid(M);
+        if constexpr (requires { M::kLaunchPhase; }) entry.phase = M::kLaunchPhase;
         m_entries.push_back(std::move(entry));
     }
 
@@ -115,6 +117,10 @@ public:
 
     // Starts M after the modules it needs; a started module is not started again.
     template <class M> void start() { startType(typeid(M)); }
+    // Starts every made module that declares `phase` (Module.h), each after the modules it needs and
+    // after those of the phase it wants, its later wants first (where a want would close a cycle, it is
+    // left out).
+    void startPhase(LaunchPhase phase);
     // Starts every module not started yet, in the order of the graph.
     void startAll();
     bool isStarted(const Module& module) const;
@@ -158,6 +164,8 @@ private:
         std::vector<std::type_index> wantsLater;
         std::function<std::unique_ptr<Module>(const Resolved&)> make;
         std::unique_ptr<Module> module;
+        // The launch step it starts at; none: when a module that needs it starts.
+        std::optional<LaunchPhase> phase;
         bool started = false;
     };
     struct Provided {

@@ -29,6 +29,7 @@ class EditorTranslation;
 
 class EditorServicesModule final : public Module, public AnnotationEditorServices {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::made;
     using Offers = ModuleTypes<AnnotationEditorServices>;
     using Needs =
         ModuleTypes<CaptureServices, DesktopAppearance, SettingsService, std::shared_ptr<const Clock>,

@@ -30,6 +30,7 @@ class HistorySettingsModule final : public Module,
                                     private HistorySettingsRequests,
                                     private ExportOwnerAuthentication {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::panel;
     using Offers = ModuleTypes<HistorySettingsModule, SettingsPageSource>;
     using Needs = ModuleTypes<FrontmostApplicationAsking, SettingsService,
                               std::shared_ptr<LocalizationManager>, std::shared_ptr<InstalledApplications>>;

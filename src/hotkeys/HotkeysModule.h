@@ -28,6 +28,7 @@ class SettingsService;
 
 class HotkeysModule final : public Module, public SettingsFollowing {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::shortcuts;
     using Offers = ModuleTypes<HotkeysModule>;
     using Needs = ModuleTypes<GlobalShortcutPlatform, SettingsService, std::shared_ptr<const Clock>,
                               std::shared_ptr<MainQueue>, std::shared_ptr<CommandRegistry>>;

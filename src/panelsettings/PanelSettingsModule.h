@@ -34,6 +34,7 @@ class PanelSettingsModule final : public Module,
                                   public SettingsPageSource,
                                   private ClipboardSettingsRequests {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::panel;
     using Offers = ModuleTypes<PanelSettingsModule, SettingsPageSource>;
     using Needs = ModuleTypes<FrontmostApplicationAsking, SettingsService, std::shared_ptr<MainQueue>,
                               std::shared_ptr<LocalizationManager>, std::shared_ptr<CommandRegistry>,

@@ -45,6 +45,7 @@ class ToastShowing;
 
 class PasteQueueModule final : public Module, private PasteQueueKeyPosting {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::shortcuts;
     using Offers = ModuleTypes<PasteQueueModule>;
     using Needs =
         ModuleTypes<CaptureServices, DesktopAppearance, FloatingToast, PasteQueuePlatform, PasteQueueSources,

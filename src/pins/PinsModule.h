@@ -82,6 +82,7 @@ class ToastShowing;
 
 class PinsModule final : public Module, public PinRequesting, public CapturePinning {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::pins;
     using Offers = ModuleTypes<PinRequesting, CapturePinning>;
     using Needs = ModuleTypes<CaptureServices, DesktopAppearance, FloatingToast, LinkIconSource,
                               LinkTitleSource, PinsDesktop, SettingsService, std::shared_ptr<const Clock>,

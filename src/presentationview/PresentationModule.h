@@ -44,6 +44,7 @@ class PresentationModule final : public Module,
                                  public PresentationSettingsRequests,
                                  public SettingsPageSource {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::shortcuts;
     using Offers = ModuleTypes<PresentationModule, PresentationControllerAccess, PresentationSettingsRequests,
                                SettingsPageSource>;
     using Needs =

@@ -60,6 +60,7 @@ class QtRecordingWindowFactory;
 
 class ScreenRecordingModule final : public Module, public ScreenRecordingParts {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::screenCapture;
     using Offers = ModuleTypes<ScreenRecordingParts>;
     using Needs = ModuleTypes<SharedScreenCapture, PointerEffectParts, AnnotationEditorServices,
                               DesktopAppearance, FloatingToast, ScreenRecordingDesktop, SettingsService,

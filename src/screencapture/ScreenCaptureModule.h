@@ -66,6 +66,7 @@ class ScreenCaptureModule final : public Module,
                                   public CaptureObstructions,
                                   public CapturedImageDelivering {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::screenCapture;
     using Offers =
         ModuleTypes<ScreenCaptureModule, ImageAnnotating, CaptureObstructions, CapturedImageDelivering>;
     using Needs =

@@ -8,10 +8,9 @@ namespace tulvo {
 
 OverlayViewPool::~OverlayViewPool()
 {
-    // One whose session is still going may be handling an event: it goes once that is over. One with
-    // only a retired session goes now, with it, while what the session was made from is there.
+    // One whose session is still going may be handling an event: it goes once that is over.
     for (const QPointer<ScreenshotOverlayView>& view : m_views) {
-        if (view && !view->hasSession())
+        if (view && view->isIdle())
             delete view.data();
         else if (view)
             view->deleteLater();

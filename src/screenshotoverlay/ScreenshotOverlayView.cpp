@@ -64,9 +64,6 @@ ScreenshotOverlayView::~ScreenshotOverlayView()
 {
     // The panel's driver goes before the state: the state must not reach it any more.
     if (m_state) m_state->setHintRefresh({});
-    // A retired state still waiting for its turn goes with the view, while what it was made from is
-    // there: a turn left for Qt's own clean-up at the program's end would come after that.
-    delete m_retiring.data();
 }
 
 void ScreenshotOverlayView::adopt(std::unique_ptr<ScreenshotOverlayState> state)

@@ -36,6 +36,7 @@ struct ScreenCapturePlatform;
 
 class ScrollCaptureModule final : public Module, public ScrollCaptureStarting {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::screenCapture;
     using Offers = ModuleTypes<ScrollCaptureModule, ScrollCaptureStarting>;
     using Needs = ModuleTypes<SharedScreenCapture, ScrollCaptureDesktop, DesktopAppearance, SettingsService,
                               std::shared_ptr<const Clock>, std::shared_ptr<MainQueue>,

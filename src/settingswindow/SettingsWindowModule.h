@@ -47,6 +47,7 @@ public:
 
 class SettingsWindowModule final : public Module, public SettingsOpening, private SettingsWindowRequests {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::panel;
     using Offers = ModuleTypes<SettingsWindowModule, SettingsOpening>;
     using Needs = ModuleTypes<HotkeysModule, ApplicationQuitting, DesktopAppearance, SettingsService,
                               std::shared_ptr<const Clock>, std::shared_ptr<MainQueue>,

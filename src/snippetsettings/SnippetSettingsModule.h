@@ -28,6 +28,7 @@ class SnippetSettingsModule final : public Module,
                                     public SettingsPageSource,
                                     private SnippetSettingsRequests {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::panel;
     using Offers = ModuleTypes<SnippetSettingsModule, SettingsPageSource>;
     using Needs = ModuleTypes<DesktopAppearance, SettingsService, std::shared_ptr<LocalizationManager>>;
     // Its tab reaches the panel's model when it is first shown, after the panel started.

@@ -31,6 +31,7 @@ class SyncWiring;
 
 class SyncModule final : public Module, public SettingsFollowing, public PanelSyncing {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::sync;
     using Offers = ModuleTypes<SyncModule>;
     // The engine it runs.
     using Needs =

@@ -31,6 +31,7 @@ class TranslationCardsModule final : public Module,
                                      public RegionTranslation,
                                      private TranslationCardPresenting {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::pins;
     using Offers = ModuleTypes<TranslationCardsModule, RegionTranslation>;
     using Needs = ModuleTypes<TranslationModule, std::shared_ptr<DesktopCompositing>>;
     using Wants = ModuleTypes<PinRequesting, PinnedStickerMagnifyEventRouter>;

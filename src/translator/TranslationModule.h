@@ -93,6 +93,7 @@ class TranslationModule final : public Module,
                                 private PanelClipTranslationHost::Cards,
                                 private TranslationHistoryRequests {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::made;
     using Offers = ModuleTypes<TranslationModule, SettingsPageSource,
                                PinnedImageTranslating, EditorTranslation, ClipboardPanelTranslation>;
     using Needs =

@@ -865,6 +865,8 @@ protected:
         test.bringUp(command_wiring_test::surfaceOf(command.scope));
         QSignalSpy quit(test.delegate.get(), &AppDelegate::quitRequested);
         test.trigger(command);
+        // Once the modules have finished what was under way, on a later turn.
+        EXPECT_TRUE(test.driveUntil([&] { return quit.count() > 0; }));
         EXPECT_EQ(quit.count(), 1);
     }
 

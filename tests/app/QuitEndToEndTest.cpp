@@ -1,8 +1,9 @@
 // Quitting the program as a user or the desktop does it, on a real display with openbox and no
 // compositor, from each state a user can leave it in: idle, a screenshot's card up, the selection
-// overlay open, a recording armed, counting down, running (MP4 and GIF) or paused. Each case starts
-// the program, brings the state about and quits it, by SIGTERM (as a logout sends it) or by the Quit
-// command (the one the tray's Quit runs, reached here through the panel: Xvfb has no tray). The
+// overlay open, a recording armed, counting down, running (MP4 and GIF) or paused, the settings window
+// open, presentation mode showing the keys typed. Each case starts the program, brings the state
+// about and quits it, by SIGTERM (as a logout sends it) or by the Quit command (the one the tray's
+// Quit runs, reached here through the panel: Xvfb has no tray). The
 // program exits with status 0 within kExitWithinMs, the sanitizer build reports nothing, no keyboard
 // or pointer grab is left, and what was under way is delivered as its own command would deliver it: a
 // recording's movie lands in the save folder and in the history, as Stop gives it; a selection, an
@@ -13,6 +14,7 @@
 #include "core/ClipKind.h"
 #include "fakes/X11GrabProbe.h"
 #include "hotkeys/HotkeyBinding.h"
+#include "presentation/PresentationSettings.h"
 #include "recordingtargets/RecordingSettings.h"
 
 #include <QDir>
@@ -37,6 +39,9 @@ constexpr qint64 kExitWithinMs = 2000;
 // Ctrl+Alt+9 pauses and resumes a recording (the key codes of the shared vocabulary: 25 is 9).
 constexpr GlobalHotkeyBinding kPauseShortcut{25,
                                              GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kOption};
+// Ctrl+Alt+P starts presentation mode (35 is P).
+constexpr GlobalHotkeyBinding kPresentationShortcut{35, GlobalHotkeyBinding::kCommand |
+                                                            GlobalHotkeyBinding::kOption};
 // The region a recording is armed over.
 constexpr QPoint kRegionFrom{300, 240};
 constexpr QPoint kRegionTo{620, 480};
@@ -119,6 +124,25 @@ protected:
         ASSERT_TRUE(waitFor([&] { return history().size() > before; })) << failureContext().toStdString();
     }
 
+    // The settings window, shown from the panel with Ctrl+,.
+    void openSettings()
+    {
+        ASSERT_TRUE(press(u"ctrl+shift+v"_qs));
+        ASSERT_TRUE(waitFor(&panelShows)) << failureContext().toStdString();
+        ASSERT_TRUE(press(u"ctrl+comma"_qs));
+        ASSERT_TRUE(waitFor([&] { return output.contains("[settings] window shown on general"); }))
+            << failureContext().toStdString();
+    }
+    // Presentation mode drawing over the screen, showing the keys typed.
+    void present()
+    {
+        storeRecord<PresentationSettings>(
+            [](PresentationSettings& presentation) { presentation.effectKeyDisplay = true; });
+        ASSERT_TRUE(press(u"ctrl+alt+p"_qs));
+        ASSERT_TRUE(waitFor([&] { return applicationShowsAWindow(); })) << failureContext().toStdString();
+        ASSERT_TRUE(xdotool({u"type"_qs, u"abc"_qs}));
+    }
+
     // ---- Quitting
 
     // Whether the panel is on the screen.
@@ -174,6 +198,7 @@ protected:
         output.clear();
         ASSERT_TRUE(startApplication({}, [](HotkeySettings& shortcuts) {
             shortcuts.recordingPause = kPauseShortcut;
+            shortcuts.presentation = kPresentationShortcut;
         })) << failureContext().toStdString();
         c.bringAbout(*this);
         if (HasFatalFailure()) return;
@@ -215,14 +240,22 @@ protected:
             << failureContext().toStdString();
     }
 
-    static std::vector<Case> cases(bool overlayUp)
+    static std::vector<Case> cases(bool windowUp)
     {
         using quit_end_to_end_detail::Delivered;
         const auto gif = [](RecordingSettings& recording) { recording.format = u"gif"_qs; };
-        if (overlayUp)
+        if (windowUp)
             return {
                 {"the overlay open", {}, [](QuitEndToEndTest& t) { t.openOverlay(); }, Delivered::nothing},
                 {"a recording armed", {}, [](QuitEndToEndTest& t) { t.armRecording(); }, Delivered::nothing},
+                {"the settings window open",
+                 {},
+                 [](QuitEndToEndTest& t) { t.openSettings(); },
+                 Delivered::nothing},
+                {"presentation showing the keys",
+                 {},
+                 [](QuitEndToEndTest& t) { t.present(); },
+                 Delivered::nothing},
             };
         return {
             {"idle", {}, [](QuitEndToEndTest&) {}, Delivered::nothing},
@@ -250,7 +283,7 @@ protected:
 // Each entry of ctest runs one suite: the cases spread over three.
 class QuitBySignalEndToEndTest : public QuitEndToEndTest {};
 class QuitByCommandEndToEndTest : public QuitEndToEndTest {};
-class QuitWithTheOverlayUpEndToEndTest : public QuitEndToEndTest {};
+class QuitWithAWindowUpEndToEndTest : public QuitEndToEndTest {};
 
 TEST_F(QuitBySignalEndToEndTest, EachStateEndsCleanlyInTimeWithWhatWasUnderWayDelivered)
 {
@@ -276,8 +309,9 @@ TEST_F(QuitByCommandEndToEndTest, EachStateEndsCleanlyInTimeWithWhatWasUnderWayD
     }
 }
 
-// The overlay holds the keyboard: only the desktop's SIGTERM reaches the program then.
-TEST_F(QuitWithTheOverlayUpEndToEndTest, ASelectionOrAnArmedRecordingIsGivenUpAndTheProgramEndsInTime)
+// The overlay and presentation hold the keyboard, the settings window hides the panel: the desktop's
+// SIGTERM reaches the program then.
+TEST_F(QuitWithAWindowUpEndToEndTest, WhatIsUpIsGivenUpAndTheProgramEndsInTime)
 {
     if (HasFatalFailure()) return;
     for (const Case& c : cases(true)) {

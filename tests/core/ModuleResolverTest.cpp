@@ -440,6 +440,55 @@ TEST_F(ResolverTest, ALaterWantOrdersTheEndAsAWantDoes)
     EXPECT_EQ(journal.lines, QStringList({"stop user", "stop back"}));
 }
 
+// Modules that declare their launch phase, and one that declares none.
+class EarlyModule final : public Recorded, public Storage {
+public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::pins;
+    using Offers = ModuleTypes<Storage>;
+    using Needs = ModuleTypes<Settings>;
+    explicit EarlyModule(Journal& journal) : Recorded(journal, "early") {}
+    int answer() const override { return 1; }
+};
+class LatePanelModule final : public Recorded {
+public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::panel;
+    using Offers = ModuleTypes<LatePanelModule>;
+    using Needs = ModuleTypes<Window>;
+    using Wants = ModuleTypes<Syncing>;
+    explicit LatePanelModule(Journal& journal) : Recorded(journal, "panel") {}
+};
+class LateSyncModule final : public Recorded, public Syncing {
+public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::panel;
+    using Offers = ModuleTypes<Syncing>;
+    using Needs = ModuleTypes<>;
+    explicit LateSyncModule(Journal& journal) : Recorded(journal, "sync") {}
+};
+
+// Each launch step starts the modules that declare it, in the order of the graph, each after what it
+// needs (a need declaring no phase starts with it); a phase nobody declares starts nothing.
+TEST_F(ResolverTest, EachLaunchPhaseStartsTheModulesThatDeclareIt)
+{
+    resolver.provide<Settings>(settings);
+    resolver.add<LatePanelModule>(
+        [this](const ModuleResolver::Resolved&) { return std::make_unique<LatePanelModule>(journal); });
+    resolver.add<LateSyncModule>(
+        [this](const ModuleResolver::Resolved&) { return std::make_unique<LateSyncModule>(journal); });
+    resolver.add<EarlyModule>(
+        [this](const ModuleResolver::Resolved&) { return std::make_unique<EarlyModule>(journal); });
+    resolver.add<WindowModule>([this](const ModuleResolver::Resolved& resolved) {
+        return std::make_unique<WindowModule>(journal, resolved.need<Storage>(), resolved.want<Syncing>());
+    });
+    ASSERT_TRUE(resolver.make());
+    journal.lines.clear();
+    resolver.startPhase(LaunchPhase::made);
+    EXPECT_TRUE(journal.lines.isEmpty());
+    resolver.startPhase(LaunchPhase::pins);
+    EXPECT_EQ(journal.lines, QStringList({"start early"}));
+    resolver.startPhase(LaunchPhase::panel);
+    EXPECT_EQ(journal.lines, QStringList({"start early", "start sync", "start window", "start panel"}));
+}
+
 // Ended one by one, each module is stopped and dropped before the next stops: a stop that reached a
 // module already ended would reach freed memory.
 TEST_F(ResolverTest, EndingEachInTurnStopsAndDropsInTheEndOrder)
