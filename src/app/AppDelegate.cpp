@@ -6,7 +6,6 @@
 #include "capture/CaptureCoordinator.h"
 #include "capture/SharedScreenCapture.h"
 #include "capturesettings/CaptureSettingsModule.h"
-#include "captureview/FloatingToastChrome.h"
 #include "clipboardpanel/ClipboardPanelModule.h"
 #include "cloudsync/CloudSyncModule.h"
 #include "core/CommandRegistry.h"
@@ -18,28 +17,26 @@
 #include "expansion/PasteServices.h"
 #include "expansion/TextExpansionEngine.h"
 #include "expansion/TextExpansionSettings.h"
-#include "history/CapturePause.h"
+#include "history/CapturePauseModule.h"
 #include "history/CaptureServices.h"
 #include "history/ClipboardCaptureSettings.h"
-#include "history/DefaultExclusionOffer.h"
+#include "history/DefaultExclusionModule.h"
 #include "history/HistorySettings.h"
-#include "history/HistoryUpkeep.h"
+#include "history/HistoryUpkeepModule.h"
 #include "historysettings/HistorySettingsModule.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/HotkeySettings.h"
 #include "hotkeys/HotkeysModule.h"
 #include "interfacesettings/LanguageSettings.h"
 #include "interfacesettings/LookSettings.h"
-#include "linkpreview/LinkIconCache.h"
-#include "linkpreview/LinkPreviewProvider.h"
+#include "linkpreview/LinkPreviewModule.h"
 #include "livetext/ImageAnalysis.h"
 #include "livetext/LiveTextImageSupport.h"
 #include "livetext/ScreenshotTextRecognition.h"
 #include "localization/Localization.h"
 #include "localization/QtStandardTexts.h"
-#include "multimedia/CopySound.h"
-#include "multimedia/LoadedMultimedia.h"
-#include "ocr/OCRCoordinator.h"
+#include "multimedia/CopySoundModule.h"
+#include "ocr/HistoryTextRecognitionModule.h"
 #include "ocr/OCRLanguagePreference.h"
 #include "ocr/OCRSettings.h"
 #include "ocr/RecognitionCache.h"
@@ -61,8 +58,8 @@
 #include "presentationview/PresentationFramesPlatform.h"
 #include "presentationview/PresentationModule.h"
 #include "product/BuildTarget.h"
-#include "recordingchrome/AudioRecordingModule.h"
-#include "recordingchrome/ScreenRecordingModule.h"
+#include "recording/AudioRecordingModule.h"
+#include "recording/ScreenRecordingModule.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "scrollcapture/ScrollCaptureDesktop.h"
 #include "scrollcaptureview/ScrollCaptureModule.h"
@@ -74,7 +71,6 @@
 #include "settings/UserDefaults.h"
 #include "settingswindow/GeneralSettings.h"
 #include "settingswindow/SettingsWindowModule.h"
-#include "settingswindow/SoundSettings.h"
 #include "shell/PanelWindow.h"
 #include "shell/PanelWindowController.h"
 #include "snippetsettings/SnippetSettingsModule.h"
@@ -86,9 +82,9 @@
 #include "system/CaptureSharingSettings.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
-#include "system/UpdaterController.h"
-#include "translationcardview/TranslationCardsModule.h"
-#include "translationcardview/TranslationModule.h"
+#include "system/UpdaterModule.h"
+#include "translator/TranslationCardsModule.h"
+#include "translator/TranslationModule.h"
 #include "ui/ApplicationPrompts.h"
 #include "ui/FloatingToast.h"
 #include "ui/PanelSurface.h"
@@ -208,8 +204,6 @@ void AppDelegate::applicationDidFinishLaunching()
         return;
     }
     m_registrations.push_back(commands().provide(Feature::history));
-    m_upkeep = std::make_unique<HistoryUpkeep>(m_capture->store(), m_services.fileAccess, m_services.executor,
-                                               m_services.clock);
 
     // Who is in front is asked of the running applications, which pasting uses too.
     LaunchDiagnostics::step(QStringLiteral("openApplicationControl"), [&] {
@@ -246,23 +240,13 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("setupScreenshot"), [&] {
         if (ScreenCaptureModule* capture = module<ScreenCaptureModule>()) capture->openCaptureSink();
     });
-    LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] {
-        m_upkeep->prune(recordIn<HistorySettings>(m_settings).retentionPolicy());
-    });
-    // Disk upkeep waits until the program is up.
-    m_upkeep->scheduleOrphanReclaim();
+    LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] { m_modules->start<HistoryUpkeepModule>(); });
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
     // Before the modules that open pins start, so they offer them.
-    LaunchDiagnostics::step(QStringLiteral("setupPins"), [&] {
-        m_modules->start<PinsModule>();
-        // The translation cards pin beside the pins: they close before them.
-        m_modules->start<TranslationCardsModule>();
-    });
+    LaunchDiagnostics::step(QStringLiteral("setupPins"), [&] { m_modules->startPhase(LaunchPhase::pins); });
     LaunchDiagnostics::step(QStringLiteral("setupScreenCapture"), [&] {
-        m_modules->start<ScreenRecordingModule>();
-        // Screen capture offers scrolling capture where it started and the desktop offers it.
-        m_modules->start<ScrollCaptureModule>();
-        m_modules->start<ScreenCaptureModule>();
+        // Screen recording and scrolling capture before screen capture, which offers them.
+        m_modules->startPhase(LaunchPhase::screenCapture);
         // The tray's recording rows say whether a recording runs, and its icon shows a screen
         // recording's time.
         ScreenCaptureModule* capture = module<ScreenCaptureModule>();
@@ -285,15 +269,10 @@ void AppDelegate::applicationDidFinishLaunching()
         }
     });
     LaunchDiagnostics::step(QStringLiteral("setupHotKey"), [&] {
-        m_modules->start<PasteQueueModule>();
-        m_modules->start<HotkeysModule>();
-        startPresentation();
+        m_modules->startPhase(LaunchPhase::shortcuts);
+        followPresentation();
     });
-    LaunchDiagnostics::step(QStringLiteral("setupUpdater"), [&] {
-        m_updater = UpdaterController::makeIfSupported(
-            std::make_shared<UnsupportedUpdaterBackend>(), BuildTarget::current(), false,
-            [](const QString& line) { LaunchDiagnostics::log(line); });
-    });
+    LaunchDiagnostics::step(QStringLiteral("setupUpdater"), [&] { m_modules->start<UpdaterModule>(); });
     LaunchDiagnostics::step(QStringLiteral("setupTextExpansion"), [&] {
         if (BuildTarget::current().textExpansionEnabled())
             m_registrations.push_back(commands().provide(Feature::textExpansion));
@@ -302,13 +281,10 @@ void AppDelegate::applicationDidFinishLaunching()
             expansion->setExcludedApplications(recordIn<ClipboardCaptureSettings>(m_settings).blockedApps);
     });
     LaunchDiagnostics::step(QStringLiteral("makeViewModel"), [&] { makeViewModel(); });
-    LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"), [&] {
-        m_exclusionOffer =
-            std::make_unique<DefaultExclusionOffer>(*m_settings, m_services.platform->installedApplications(),
-                                                    *m_services.executor, m_services.mainQueue);
-        m_exclusionOffer->start();
-    });
-    LaunchDiagnostics::step(QStringLiteral("reevaluateSync"), [&] { m_modules->start<SyncModule>(); });
+    LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"),
+                            [&] { m_modules->start<DefaultExclusionModule>(); });
+    LaunchDiagnostics::step(QStringLiteral("reevaluateSync"),
+                            [&] { m_modules->startPhase(LaunchPhase::sync); });
     if (m_settings->current<GeneralSettings>().showPanelAtStartup) {
         if (LaunchDiagnostics::isSafeMode()) {
             LaunchDiagnostics::log(QStringLiteral("safe mode — skipping startup panel"));
@@ -335,7 +311,7 @@ void AppDelegate::installStorageDiagnostics()
 void AppDelegate::setupStatusItem()
 {
     m_shell = std::make_unique<TrayShell>(*m_services.localization, commands(), std::nullopt, m_report);
-    connect(m_shell.get(), &TrayShell::quitRequested, this, &AppDelegate::quitRequested);
+    connect(m_shell.get(), &TrayShell::quitRequested, this, &AppDelegate::beginQuitting);
     m_registrations.push_back(commands().add(ownCommands()));
     const QPointer<AppDelegate> self(this);
     // The tray is looked for once launching is done: the icon comes then, showing what it has been told.
@@ -373,11 +349,10 @@ std::expected<void, StartupFailure> AppDelegate::setupCapture()
             settings.pausedUntil.reset();
         });
     }
-    setupCopySound();
+    // The copy sound hears of the first copy recorded.
+    m_modules->start<CopySoundModule>();
     auto started = m_capture->startRecording(
         capture.captureConfig(recordIn<HistorySettings>(m_settings).retentionPolicy()));
-    // A timed pause saved by the last run ends on time.
-    m_pause->scheduleExpiry(capture);
     return started;
 }
 
@@ -432,21 +407,22 @@ void AppDelegate::applicationWillTerminate()
 {
     if (m_terminated) return;
     m_terminated = true;
-    m_exclusionOffer.reset();
     LaunchDiagnostics::willTerminate();
     // The tray stops following the registry, and the delegate's own commands go.
     m_registrations.clear();
-    // The settings window's pages show the panel's model: the window goes before the panel,
-    // although it started first.
-    if (SettingsWindowModule* window = module<SettingsWindowModule>()) window->stop();
-    if (PanelSettingsModule* pages = module<PanelSettingsModule>()) pages->stop();
-    if (HistorySettingsModule* history = module<HistorySettingsModule>()) history->stop();
-    // No surface stays on the screen and no key is watched for presentation mode.
-    if (PresentationModule* presentation = module<PresentationModule>()) presentation->stop();
-    // The modules stop, the last started first: the sync, the panel (its position and size saved
-    // before anything it uses goes), the shortcuts, then the paste queue, which gives the user's
-    // clipboard back. Nothing of theirs is used after this.
-    if (m_modules) m_modules->stopAll();
+    // The finishing's deadline no longer ends anything.
+    m_quitLifetime.end();
+    if (m_modules) {
+        // What is under way ends first, while every module still runs; when quitting began this has
+        // been asked already, and whatever did not finish in time is not waited for.
+        m_modules->finishAll({});
+        // Then the modules stop in the order of their graph, each before what it needs or wants: the
+        // settings window before its pages, the pages before the panel (its position and size saved
+        // before anything it uses goes), screen capture before the shortcuts its recordings' live
+        // drawing watches keys with, the paste queue giving the user's clipboard back. Nothing of
+        // theirs is used after this.
+        m_modules->stopAll();
+    }
     // No typed key is watched or kept any more.
     if (m_paste && m_paste->textExpansion()) m_paste->textExpansion()->stop();
     if (m_capture && m_capture->monitor()) m_capture->monitor()->shutdown();
@@ -458,40 +434,17 @@ void AppDelegate::applicationWillTerminate()
     // before the history they use; the capture services store what they read.
     if (m_colorScheme) m_colorScheme->stop();
     m_colorScheme.reset();
-    // The last made first: the settings window, the sync, the shortcuts, the panel (which asks screen
-    // capture to annotate its clips), screen capture, the paste queue, and the sync's engine, which
-    // lets the history go.
+    // In the same order: each module goes before what it needs or wants, the sync's engine (which
+    // lets the history go) after the sync.
     m_modules.reset();
     // Nothing zooms with pinches any more (the pins' windows still going keep the router).
     m_services.pinches.reset();
-    m_linkIcons.reset();
-    m_linkTitles.reset();
-    m_updater.reset();
-    m_pause.reset();
     if (m_shell) disconnect(m_shell.get(), &TrayShell::menuAboutToShow, this, nullptr);
-    m_floatingToastChrome.reset();
-    m_floatingToast.reset();
-    m_ocr.reset();
     m_paste.reset();
-    m_upkeep.reset();
     m_ingestStateShown.cancel();
-    if (m_copySound) m_copySound->stopFollowing();
     m_capture.reset();
-    m_copySound.reset();
     // The last settings reach the file before the executor may go.
     m_defaults.writeInBackground(nullptr);
-}
-
-void AppDelegate::setupCopySound()
-{
-    std::function<std::unique_ptr<CopySound>()> makeSound;
-    if (m_environment.copySounds)
-        makeSound = [sounds = m_environment.copySounds] { return sounds->makeCopySound(); };
-    else if (m_services.multimedia)
-        makeSound = [multimedia = m_services.multimedia] { return ModuleCopySound::make(*multimedia); };
-    m_copySound = std::make_unique<CopySoundPlayer>(m_services.clock, std::move(makeSound));
-    m_copySound->setEnabled(m_settings->current<SoundSettings>().playSoundOnCopy);
-    m_copySound->follow(*m_capture);
 }
 
 void AppDelegate::startTextRecognition()
@@ -511,11 +464,7 @@ void AppDelegate::startTextRecognition()
         std::make_shared<LiveTextImageSupport>(std::make_shared<ImageAnalysisEngine>(recognizer, codes));
     m_services.screenshotText = std::make_shared<ScreenshotTextRecognition>(
         m_services.liveText, codes, m_services.mainQueue, *m_services.executor);
-    if (!m_capture->store()) return;
-    m_ocr = std::make_unique<OCRCoordinator>(
-        m_capture->store(), recognizer, m_settings->current<OCRSettings>().enabled, *m_services.mainQueue,
-        *m_services.executor, [recognizer] { return recognizer->isAvailable(); });
-    m_ocr->start();
+    m_modules->start<HistoryTextRecognitionModule>();
 }
 
 LaunchDiagnostics::ServiceInventory AppDelegate::serviceInventory() const
@@ -531,10 +480,6 @@ LaunchDiagnostics::ServiceInventory AppDelegate::serviceInventory() const
 bool AppDelegate::makeModules()
 {
     if (m_modules || !m_capture || !m_paste) return true;
-    m_floatingToast = std::make_unique<FloatingToast>(m_services.mainQueue, *m_settings);
-    m_floatingToastChrome = std::make_unique<FloatingToastChrome>(*m_floatingToast);
-    m_linkTitles = std::make_unique<LinkPreviewProvider>(m_services.mainQueue, m_services.executor);
-    m_linkIcons = std::make_unique<LinkIconCache>(m_services.mainQueue, m_services.executor);
     // The pinch router is the application's: the pins, the camera bubble and the translation cards
     // zoom with it.
     m_services.pinches = std::make_shared<PinnedStickerMagnifyEventRouter>();
@@ -549,20 +494,18 @@ bool AppDelegate::makeModules()
     // What the application made and the desktop's services, as the modules declare them.
     ModuleResolver& modules = *m_modules;
     PlatformServices& platform = *m_services.platform;
-    modules.provide<SharedServices>(m_services);
+    m_services.provideTo(modules);
     modules.provide<SettingsService>(*m_settings);
     modules.provide<CaptureServices>(*m_capture);
+    modules.provide<HistoryEvents>(*m_capture);
     modules.provide<PasteServices>(*m_paste);
-    modules.provide<FloatingToast>(*m_floatingToast);
-    modules.provide<FloatingToastChrome>(*m_floatingToastChrome);
-    modules.provide<LinkTitleSource>(*m_linkTitles);
-    modules.provide<LinkIconSource>(*m_linkIcons);
     modules.provide<PinnedStickerMagnifyEventRouter>(*m_services.pinches);
     modules.provide<DesktopAppearance>(*this);
     modules.provide<ThemeReading>(*this);
     modules.provide<ApplicationQuitting>(*this);
     modules.provide<PasteQueueSources>(*this);
     modules.provide<FrontmostApplicationAsking>(*this);
+    modules.provide<PauseMinutesAsking>(*this);
     modules.provide<PasteQueuePlatform>(platform);
     modules.provide<GlobalShortcutPlatform>(platform);
     modules.provide<PanelClickWatching>(platform);
@@ -585,6 +528,14 @@ bool AppDelegate::makeModules()
         LaunchDiagnostics::log(QStringLiteral("translation unavailable: ") + translation.error());
     }
     modules.add<EditorServicesModule>(&EditorServicesModule::make);
+    modules.add<LinkPreviewModule>(&LinkPreviewModule::make);
+    modules.add<FloatingToast>(&FloatingToast::make);
+    modules.add<HistoryUpkeepModule>(&HistoryUpkeepModule::make);
+    modules.add<DefaultExclusionModule>(&DefaultExclusionModule::make);
+    modules.add<CapturePauseModule>(&CapturePauseModule::make);
+    modules.add<UpdaterModule>(&UpdaterModule::make);
+    modules.add<CopySoundModule>(CopySoundModule::factory(m_environment.copySounds));
+    modules.add<HistoryTextRecognitionModule>(&HistoryTextRecognitionModule::make);
     modules.add<CloudSyncModule>(
         CloudSyncModule::factory(m_environment.syncEngine, m_environment.syncNetwork));
     modules.add<PasteQueueModule>(&PasteQueueModule::make);
@@ -620,14 +571,12 @@ bool AppDelegate::makeModules()
     }
     // The editors' shared parts and translation (its settings page and shortcut, the editors'
     // translate row) run from here on.
-    m_modules->start<EditorServicesModule>();
-    m_modules->start<TranslationModule>();
+    m_modules->startPhase(LaunchPhase::made);
     return true;
 }
 
-void AppDelegate::startPresentation()
+void AppDelegate::followPresentation()
 {
-    m_modules->start<PresentationModule>();
     // The tray's presentation row says whether presentation runs.
     PresentationModule* presentation = module<PresentationModule>();
     if (PresentationController* controller =
@@ -641,6 +590,29 @@ void AppDelegate::startPresentation()
 template <class M> M* AppDelegate::module() const
 {
     return m_modules ? m_modules->module<M>() : nullptr;
+}
+
+FloatingToast* AppDelegate::floatingToast() const
+{
+    return module<FloatingToast>();
+}
+
+CopySoundPlayer* AppDelegate::copySound() const
+{
+    CopySoundModule* sound = module<CopySoundModule>();
+    return sound ? &sound->player() : nullptr;
+}
+
+UpdaterController* AppDelegate::updater() const
+{
+    UpdaterModule* updater = module<UpdaterModule>();
+    return updater ? updater->updater() : nullptr;
+}
+
+CapturePause* AppDelegate::capturePause() const
+{
+    CapturePauseModule* pause = module<CapturePauseModule>();
+    return pause ? pause->pause() : nullptr;
 }
 
 std::shared_ptr<HistoryReading> AppDelegate::queueHistory() const
@@ -657,16 +629,10 @@ ClipboardPanelViewModel* AppDelegate::makeViewModel()
 {
     ClipboardPanelModule* panel = module<ClipboardPanelModule>();
     if (!panel) return nullptr;
-    // The sync's engine first: the settings window and the panel offer sync where it is available.
-    // Then the settings window, its clipboard section before it: the panel offers its gear and
-    // Manage… only where the window and the section run.
-    m_modules->start<CloudSyncModule>();
-    m_modules->start<PanelSettingsModule>();
-    m_modules->start<HistorySettingsModule>();
-    m_modules->start<SnippetSettingsModule>();
-    m_modules->start<CaptureSettingsModule>();
-    m_modules->start<SettingsWindowModule>();
-    m_modules->start<ClipboardPanelModule>();
+    // In the order of their graph: the sync's engine before the settings window and the panel, which
+    // offer sync where it is available; the settings window, its sections before it, before the panel,
+    // which offers its gear and Manage… only where they run.
+    m_modules->startPhase(LaunchPhase::panel);
     return panel->viewModel();
 }
 
@@ -678,7 +644,41 @@ PanelWindowController* AppDelegate::panelWindow() const
 
 void AppDelegate::quit()
 {
-    Q_EMIT quitRequested();
+    beginQuitting();
+}
+
+void AppDelegate::beginQuitting()
+{
+    if (m_terminated) return;
+    // Asked again once the modules have finished: the answer is the same.
+    if (m_quitReady) {
+        Q_EMIT quitRequested();
+        return;
+    }
+    if (m_quitting) return;
+    m_quitting = true;
+    if (!m_modules) {
+        Q_EMIT quitRequested();
+        return;
+    }
+    LaunchDiagnostics::log(QStringLiteral("app"),
+                           QStringLiteral("quitting: the modules finish what is under way"));
+    // On a later turn: what the finishing let go of with deleteLater (a selection's overlays) goes
+    // first, while what it was made from is still there.
+    const auto end = [this, ended = std::make_shared<bool>(false)] {
+        if (std::exchange(*ended, true)) return;
+        m_services.mainQueue->async(m_quitLifetime, [this] {
+            m_quitReady = true;
+            Q_EMIT quitRequested();
+        });
+    };
+    m_services.mainQueue->after(kFinishDeadlineSeconds, m_quitLifetime, [this, end] {
+        if (m_modules && m_modules->isFinishing())
+            LaunchDiagnostics::log(QStringLiteral("app"),
+                                   QStringLiteral("quitting: the modules did not finish in time"));
+        end();
+    });
+    m_modules->finishAll(m_quitLifetime.bind(end));
 }
 
 void AppDelegate::setupActivationTracking()
@@ -790,9 +790,8 @@ void AppDelegate::watchScreen(QScreen* screen)
 
 void AppDelegate::setupCapturePause()
 {
-    // The pause writes the capture group; its followers (the clipboard monitor, the tray) hear of it.
-    m_pause = std::make_unique<CapturePause>(*m_settings, m_services.clock, m_services.mainQueue);
-    m_pause->offerCommands(commands(), *m_services.localization, *this);
+    // The tray's pause rows, and a timed pause saved by the last run ends on time.
+    m_modules->start<CapturePauseModule>();
     connect(m_shell.get(), &TrayShell::menuAboutToShow, this, &AppDelegate::rebuildTray);
 }
 
@@ -860,18 +859,7 @@ void AppDelegate::followSettings()
             rebuildTray();
         }));
     m_settingsSubscriptions.push_back(m_settings->subscribe<HistorySettings>(
-        [this, applyCaptureConfig](const HistorySettings&, const HistorySettings& current) {
-            applyCaptureConfig();
-            if (m_upkeep) m_upkeep->prune(current.retentionPolicy());
-        }));
-    m_settingsSubscriptions.push_back(
-        m_settings->subscribe<SoundSettings>([this](const SoundSettings&, const SoundSettings& current) {
-            if (m_copySound) m_copySound->setEnabled(current.playSoundOnCopy);
-        }));
-    m_settingsSubscriptions.push_back(
-        m_settings->subscribe<OCRSettings>([this](const OCRSettings&, const OCRSettings& current) {
-            if (m_ocr) m_ocr->setEnabled(current.enabled);
-        }));
+        [applyCaptureConfig](const HistorySettings&, const HistorySettings&) { applyCaptureConfig(); }));
     m_settingsSubscriptions.push_back(m_settings->subscribe<TextExpansionSettings>(
         [this](const TextExpansionSettings&, const TextExpansionSettings& current) {
             if (m_paste && m_paste->textExpansion()) m_paste->textExpansion()->apply(current);

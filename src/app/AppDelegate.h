@@ -11,16 +11,18 @@
 //
 // It is the composition root: it makes every service once (AppServices) over the platform services
 // it is given, with the one user defaults (unless the environment hands some over), the one
-// localization and the one settings service. It provides them (and the desktop's parts) to a
-// resolver and adds each area's factory (the paste queue, the shared screen grabbing, screen
-// capture, scrolling capture, screen and audio-only recording, the pins, translation and its cards,
-// the editors' shared parts, the pointer effects, presentation mode, the clipboard panel, the global
-// shortcuts, the cloud sync and the sync, the settings window and the areas' settings pages); the
-// resolver makes them in the order their declared needs and wants give (core/ModuleResolver.h), each
-// from what it declares.
-// The modules start at their launch steps, follow their settings groups while they run and stop in
-// the reverse order at the end; the delegate keeps the launch steps, the tray and the services it
-// follows settings for itself.
+// localization and the one settings service, and opens the history and the paste services, which
+// the modules are made over. It provides them (and the desktop's parts) to a resolver, each as the
+// type the modules name, and adds each area's factory (the history's upkeep, the default exclusions,
+// the capture pause, the copy sound, the reading of image text, the toast, the link previews, the
+// updater, the paste queue, the shared screen grabbing, screen capture, scrolling capture, screen
+// and audio-only recording, the pins, translation and its cards, the editors' shared parts, the
+// pointer effects, presentation mode, the clipboard panel, the global shortcuts, the cloud sync and
+// the sync, the settings window and the areas' settings pages); the resolver makes them in the order
+// their declared needs and wants give (core/ModuleResolver.h), each from what it declares.
+// The modules start at the launch phases they declare, follow their settings groups while they run,
+// finish what is under way when quitting begins and stop in the order of their graph at the end; the
+// delegate keeps the launch steps, the tray and the services it follows settings for itself.
 //
 // Lives on the main thread for the life of the application.
 
@@ -30,6 +32,7 @@
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Features.h"
+#include "core/Lifetime.h"
 #include "core/Subscription.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/StartupFailure.h"
@@ -64,22 +67,15 @@ class CommandRegistry;
 class ClipboardPanelViewModel;
 class ColorSchemeWatching;
 class ApplicationPrompts;
-class CopySound;
 class CopySoundMaking;
 class CopySoundPlayer;
 class FloatingToast;
-class FloatingToastChrome;
-class DefaultExclusionOffer;
-class HistoryUpkeep;
 class LocalizationManager;
 class ModuleResolver;
 class ModuleSettings;
-class OCRCoordinator;
 class PanelWindowController;
 class QtStandardTexts;
 class PasteServices;
-class LinkIconCache;
-class LinkPreviewProvider;
 class PlatformServices;
 class SettingsService;
 class SettingsStore;
@@ -169,9 +165,19 @@ public:
     // launching. Without a history nothing can work: the fatal alert tells why and the delegate asks
     // to quit (quitRequested()); no later step runs.
     void applicationDidFinishLaunching();
-    // The normal end, once: logs the clean exit, saves and dismisses the panel, stops text
-    // expansion and recording (letting every copy already read be stored) and stops following the
-    // front application; then takes every service down.
+    // How long quitting waits for what the modules finish (a recording's movie delivered) before it
+    // ends anyway, seconds: the desktop's logout waits no longer than a few seconds.
+    static constexpr double kFinishDeadlineSeconds = 1.5;
+    // The user or the desktop asks to quit (the tray's Quit, SIGTERM): the first half of the end, while
+    // everything still runs: every module finishes what is under way (ModuleResolver::finishAll);
+    // once all have, or kFinishDeadlineSeconds have passed, quitRequested() on the next turn. The
+    // modules finish once; asked again after that, quitRequested() at once.
+    void beginQuitting();
+    // The normal end, once: logs the clean exit, lets every module finish what is under way (without
+    // waiting, when beginQuitting() did not run), stops the modules in the order of their graph (each
+    // before what it uses), stops text expansion and recording (letting every copy already read be
+    // stored) and stops following the front application; then takes the modules and every service
+    // down.
     void applicationWillTerminate();
 
     // Another application came to the front; the last one that is not this application is the paste
@@ -207,18 +213,16 @@ public:
     // history to show.
     ClipboardPanelViewModel* makeViewModel();
     // The toast shown while the panel may be closed; null until the history is open.
-    FloatingToast* floatingToast() const { return m_floatingToast.get(); }
+    FloatingToast* floatingToast() const;
     // Pausing and resuming the recording of copies (the tray menu's pause entries).
-    CapturePause* capturePause() const { return m_pause.get(); }
+    CapturePause* capturePause() const;
     // The sound after each stored copy; null until the history is open.
-    CopySoundPlayer* copySound() const { return m_copySound.get(); }
+    CopySoundPlayer* copySound() const;
     // Updating the program; none in builds that do not update themselves.
-    UpdaterController* updater() const { return m_updater.get(); }
+    UpdaterController* updater() const;
     // The feature modules, made once the history is open; null before and without one.
     const ModuleResolver* modules() const { return m_modules.get(); }
 
-    // Starts presentation mode once the global shortcuts run; the tray's row follows it.
-    void startPresentation();
     // Redraws the tray menu and the pause state of its icon from the settings now.
     void rebuildTray();
 
@@ -231,6 +235,8 @@ private:
     // the modules follow theirs while they run.
     void followSettings();
     void setupStatusItem();
+    // The tray's presentation row follows presentation mode, once it runs.
+    void followPresentation();
     std::expected<void, StartupFailure> setupCapture();
     // The desktop switched between dark and light: a panel that follows the system looks again.
     void systemAppearanceChanged();
@@ -239,8 +245,6 @@ private:
     void presentFatalError(const QString& reason);
     // Image clips get their text read in the background, so search finds words in screenshots.
     void startTextRecognition();
-    // A stored copy plays the copy sound when the settings ask for it.
-    void setupCopySound();
     // The feature modules over the open history and the paste services, made in the order their
     // declarations give; each starts at its step. False when the declarations do not resolve (the
     // fatal alert names the modules).
@@ -280,34 +284,23 @@ private:
     // The tray shows whether copies reach the history.
     Subscription m_ingestStateShown;
     std::unique_ptr<PasteServices> m_paste;
-    std::unique_ptr<CopySoundPlayer> m_copySound;
-    std::unique_ptr<OCRCoordinator> m_ocr;
-    // Pruning and reclaiming; destroying it waits for the pruning.
-    std::unique_ptr<HistoryUpkeep> m_upkeep;
-    // The installed password managers join the excluded list once per user.
-    std::unique_ptr<DefaultExclusionOffer> m_exclusionOffer;
-    std::unique_ptr<CapturePause> m_pause;
-    std::unique_ptr<UpdaterController> m_updater;
     // Tells the delegate which other application was last in front.
     std::unique_ptr<ActiveWindowWatching> m_activeWindow;
     std::optional<RunningApplication> m_lastExternalApp;
     std::unique_ptr<ColorSchemeWatching> m_colorScheme;
     bool m_terminated = false;
+    // Quitting has begun, and the modules have finished (or the deadline passed).
+    bool m_quitting = false;
+    bool m_quitReady = false;
+    // Ends before the delegate's members: the deadline of the finishing never runs after them.
+    Lifetime m_quitLifetime;
     // The delegate's own features and commands (the history, text expansion, Quit) and the tray's
     // following of the registry.
     std::vector<Subscription> m_registrations;
-    // Shared by the panel's pastes and the paste queue.
-    std::unique_ptr<FloatingToast> m_floatingToast;
-    // The toast as screen capture takes it off the screen.
-    std::unique_ptr<FloatingToastChrome> m_floatingToastChrome;
     // Each started module follows its settings groups while it runs; it outlives the modules.
     std::unique_ptr<ModuleSettings> m_moduleSettings;
     // Qt's own texts (file dialogs, standard buttons) in the interface language.
     std::unique_ptr<QtStandardTexts> m_qtTexts;
-    // The titles of linked pages and the icons of their sites, for the panel's previews and the link
-    // pins' cards.
-    std::unique_ptr<LinkPreviewProvider> m_linkTitles;
-    std::unique_ptr<LinkIconCache> m_linkIcons;
     // The feature modules, made in the order their declarations give, started at their launch steps.
     std::unique_ptr<ModuleResolver> m_modules;
     // Last: they end first, so no settings change reaches a service being taken down.

@@ -3,6 +3,7 @@
 #include "app/PlatformServices.h"
 #include "core/Clock.h"
 #include "core/CommandRegistry.h"
+#include "core/ModuleResolver.h"
 #include "core/QtMainQueue.h"
 #include "core/ThreadPoolExecutor.h"
 #include "history/CaptureServices.h"
@@ -69,6 +70,31 @@ AppServices AppServices::make(std::shared_ptr<LocalizationManager> localization,
 QuickLookPanelAccess AppServices::quickLookPanels() const
 {
     return quickLookWindow->panels();
+}
+
+void AppServices::provideTo(ModuleResolver& modules)
+{
+    modules.provide<std::shared_ptr<const Clock>>(clock);
+    modules.provide<std::shared_ptr<MainQueue>>(mainQueue);
+    modules.provide<std::shared_ptr<BackgroundExecutor>>(executor);
+    modules.provide<std::shared_ptr<LocalizationManager>>(localization);
+    modules.provide<std::shared_ptr<CommandRegistry>>(commands);
+    modules.provide<std::shared_ptr<LoadedMultimedia>>(multimedia);
+    modules.provide<std::shared_ptr<MediaPlayerMaking>>(players);
+    modules.provide<std::shared_ptr<OwnPasteboardLedger>>(ownPasteboardWrites);
+    modules.provide<std::shared_ptr<SecurityScopedFileAccess>>(fileAccess);
+    modules.provide<std::shared_ptr<QuickLookThumbnailCache>>(thumbnails);
+    modules.provide<std::shared_ptr<SharedQuickLookWindow>>(quickLookWindow);
+    modules.provide<std::shared_ptr<FileWorkspace>>(files);
+    modules.provide<std::shared_ptr<DesktopCompositing>>(compositing);
+    modules.provide<std::shared_ptr<InstalledApplications>>(installedApplications);
+    modules.provide<std::shared_ptr<SystemPermissions>>(permissions);
+    modules.provide<std::shared_ptr<LiveTextImageSupport>>(liveText);
+    modules.provide<std::shared_ptr<TextRecognizing>>(textRecognizer);
+    modules.provide<std::shared_ptr<OCREngine>>(ocrEngine);
+    modules.provide<std::shared_ptr<ScreenshotTextRecognition>>(screenshotText);
+    modules.provide<std::shared_ptr<ScreenshotDiagnostics>>(captureLog);
+    modules.provide<std::shared_ptr<PinnedStickerMagnifyEventRouter>>(pinches);
 }
 
 } // namespace tulvo

@@ -1,12 +1,19 @@
 #pragma once
 
-// The services the application makes once per process (SharedServices, which the modules are handed)
-// over the desktop's platform services and the clipboard watched since the process began. The
-// composition root (AppDelegate) makes them at start-up; tests make them over fakes.
+// The services the application makes once per process over the desktop's platform services and the
+// clipboard watched since the process began: the one clock, main queue and background executor, the
+// texts, the registry of commands, the ledger of the program's own clipboard writes, access to the
+// files that clips name, the permission answers, the players, the file thumbnails and the preview
+// window, text recognition and Live Text, the desktop's compositing and installed applications, the
+// capture log and the router of pinches. The composition root (AppDelegate) makes them at start-up and
+// provides each to the modules as the std::shared_ptr<T> they name in their needs; tests make them over
+// fakes.
+//
+// Some are made by later launch steps than the modules (the permissions, text recognition): a
+// module that reads them at each use keeps a reference to the provided pointer, not a copy.
 //
 // Main thread; copies share the same services.
 
-#include "core/SharedServices.h"
 #include "pasteboard/WatchedClipboard.h"
 #include "quicklook/QuickLookController.h"
 
@@ -17,11 +24,69 @@
 namespace tulvo {
 
 struct CaptureServicesDeps;
-class Clock;
-class MainQueue;
+class ModuleResolver;
 class PlatformServices;
+class BackgroundExecutor;
+class Clock;
+class CommandRegistry;
+class DesktopCompositing;
+class FileWorkspace;
+class InstalledApplications;
+class LiveTextImageSupport;
+class LoadedMultimedia;
+class LocalizationManager;
+class MainQueue;
+class MediaPlayerMaking;
+class OCREngine;
+class OwnPasteboardLedger;
+class PinnedStickerMagnifyEventRouter;
+class QuickLookThumbnailCache;
+class ScreenshotDiagnostics;
+class ScreenshotTextRecognition;
+class SecurityScopedFileAccess;
+class SharedQuickLookWindow;
+class SystemPermissions;
+class TextRecognizing;
 
-struct AppServices : SharedServices {
+struct AppServices {
+    std::shared_ptr<const Clock> clock;
+    std::shared_ptr<MainQueue> mainQueue;
+    std::shared_ptr<BackgroundExecutor> executor;
+    // The texts of the application; it goes after everything that shows them.
+    std::shared_ptr<LocalizationManager> localization;
+    // The one registry of the running program's commands and features: each module adds its own
+    // while it runs; the tray, the menus, the key filters and the global shortcuts read it.
+    std::shared_ptr<CommandRegistry> commands;
+    // The platform's players and sounds (loaded on first use); none: not in this build.
+    std::shared_ptr<LoadedMultimedia> multimedia;
+    // Its players, for the previews and the Quick Look window.
+    std::shared_ptr<MediaPlayerMaking> players;
+    // Every writer to the general clipboard and the clipboard monitor share it.
+    std::shared_ptr<OwnPasteboardLedger> ownPasteboardWrites;
+    // Gets the history's bookmark store once the history is open.
+    std::shared_ptr<SecurityScopedFileAccess> fileAccess;
+    std::shared_ptr<QuickLookThumbnailCache> thumbnails;
+    // The preview window: none until it is first asked for, then always the same one.
+    std::shared_ptr<SharedQuickLookWindow> quickLookWindow;
+    // Opening and revealing files through the desktop.
+    std::shared_ptr<FileWorkspace> files;
+    // Whether the desktop composites translucent windows, and the applications installed on it.
+    std::shared_ptr<DesktopCompositing> compositing;
+    std::shared_ptr<InstalledApplications> installedApplications;
+    // Made by their launch steps (probing the permissions, setting up text recognition); null before.
+    std::shared_ptr<SystemPermissions> permissions;
+    std::shared_ptr<LiveTextImageSupport> liveText;
+    std::shared_ptr<TextRecognizing> textRecognizer;
+    // The engine it reads with (made with the modules); the settings ask it what is installed.
+    std::shared_ptr<OCREngine> ocrEngine;
+    // The text and QR codes of captured regions, read with the recognizer and the code reader.
+    std::shared_ptr<ScreenshotTextRecognition> screenshotText;
+    // The capture log beside the launch log, which screen capture and screen recording write.
+    std::shared_ptr<ScreenshotDiagnostics> captureLog;
+    // Where pinches over the program's floating windows go (the pins, the camera bubble, the
+    // translation cards); made with the modules, it outlives them.
+    std::shared_ptr<PinnedStickerMagnifyEventRouter> pinches;
+
     std::shared_ptr<PlatformServices> platform;
     // Watched from the first moment the program could; none without a platform.
     std::shared_ptr<const WatchedClipboard> watchedClipboard;
@@ -42,6 +107,11 @@ struct AppServices : SharedServices {
 
     // The preview window's panels, as the preview window of these services has them.
     QuickLookPanelAccess quickLookPanels() const;
+
+    // Offers each service to `modules` as the std::shared_ptr<T> the modules name; the pointers are
+    // these members, so a service made later is found there from then on. The services must outlive
+    // the resolver.
+    void provideTo(ModuleResolver& modules);
 };
 
 } // namespace tulvo

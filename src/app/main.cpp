@@ -73,8 +73,15 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(tulvo::BuildTarget::current().bundleIdentifier());
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(tulvo::TrayShell::appIcon());
-    // SIGTERM and SIGINT end the event loop like the Quit command, so the shut-down below runs.
-    tulvo::QuitOnSignal quitOnSignal([] { QCoreApplication::quit(); });
+    // SIGTERM and SIGINT quit like the Quit command: what is under way finishes, then the event loop
+    // ends and the shut-down below runs. Before the delegate exists, the loop just ends.
+    tulvo::AppDelegate* quitting = nullptr;
+    tulvo::QuitOnSignal quitOnSignal([&quitting] {
+        if (quitting)
+            quitting->beginQuitting();
+        else
+            QCoreApplication::quit();
+    });
 
     tulvo::LaunchDiagnostics::stage(QStringLiteral("AppDelegate.init"));
     const auto report = [](const QString& message) {
@@ -87,6 +94,7 @@ int main(int argc, char* argv[])
     environment.dataFolder = dataFolder;
     environment.openingHistory = std::move(history);
     tulvo::AppDelegate delegate(std::move(environment), report);
+    quitting = &delegate;
     QObject::connect(&delegate, &tulvo::AppDelegate::quitRequested, &app, &QApplication::quit);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
@@ -95,5 +103,7 @@ int main(int argc, char* argv[])
     delegate.services().mainQueue->async([&delegate] { delegate.applicationDidFinishLaunching(); });
 
     tulvo::LaunchDiagnostics::stage(QStringLiteral("QApplication.exec"));
-    return app.exec();
+    const int status = app.exec();
+    quitting = nullptr;
+    return status;
 }

@@ -64,7 +64,21 @@ struct ControllerState : std::enable_shared_from_this<ControllerState> {
     CaptureCardCorner currentCorner = CaptureCardCorner::bottomRight;
     // The name of the screen the newest card was shown on.
     std::optional<QString> currentScreen;
+    // Cards taken off the screen, let go of on a later turn (outside the panel's own call). The
+    // controller holds them, not the queued turn: a turn still queued when the program ends holds
+    // nothing, so Qt's own clean-up never destroys a card's window.
+    std::vector<std::shared_ptr<Card>> leaving;
     Lifetime lifetime;
+
+    void letGoLater(std::shared_ptr<Card> card)
+    {
+        const bool first = leaving.empty();
+        leaving.push_back(std::move(card));
+        if (first)
+            mainQueue->async(lifetime, [self = weak_from_this()] {
+                if (const auto state = self.lock()) state->leaving.clear();
+            });
+    }
 
     bool holdsCard(const Card& card) const
     {
@@ -165,15 +179,15 @@ struct ControllerState : std::enable_shared_from_this<ControllerState> {
         if (animated) {
             // The fade keeps the card; it lets go of it on a later turn, outside the panel's own call.
             card->panel->animate(kFadeOutSeconds, CaptureCardAnimationCurve::standard, std::nullopt, 0.0,
-                                 [held = card, queue = mainQueue]() mutable {
+                                 [held = card, self = weak_from_this()]() mutable {
                                      auto card = std::move(held);
                                      if (!card) return;
                                      card->panel->orderOut();
-                                     queue->async([card = std::move(card)] {});
+                                     if (const auto state = self.lock()) state->letGoLater(std::move(card));
                                  });
         } else {
             card->panel->orderOut();
-            mainQueue->async([held = card] {});
+            letGoLater(card);
         }
         if (const auto frame = stackVisibleFrame()) layout(currentCorner, *frame, animated);
     }

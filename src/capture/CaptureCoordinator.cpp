@@ -222,6 +222,31 @@ void CaptureCoordinator::toggleRecording()
     pickRecordingTarget();
 }
 
+void CaptureCoordinator::finishBeforeQuitting(std::function<void()> finished)
+{
+    m_deps.sessions.cancelSession();
+    cancelDelayedCapture();
+    if (ScreenRecorder* recorder = m_deps.screenRecorder) {
+        switch (recordingState()) {
+        case CaptureSession::State::countingDown: recorder->abortCountdown(); break;
+        case CaptureSession::State::starting:
+        case CaptureSession::State::capturing:
+        case CaptureSession::State::paused: recorder->stop(); break;
+        default: break;
+        }
+    }
+    if (recordingState() == CaptureSession::State::idle) {
+        finished();
+        return;
+    }
+    // Called once, when the session has delivered (or given up) the recording.
+    auto pending = std::make_shared<std::function<void()>>(std::move(finished));
+    m_quitWait = recordingChanged.subscribe([this, pending] {
+        if (recordingState() != CaptureSession::State::idle || !*pending) return;
+        std::exchange(*pending, nullptr)();
+    });
+}
+
 void CaptureCoordinator::toggleRecordingPause()
 {
     if (ScreenRecorder* recorder = m_deps.screenRecorder; recorder && isRecording()) recorder->togglePause();

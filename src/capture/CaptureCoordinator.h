@@ -192,6 +192,11 @@ public:
     void toggleRecording();
     // Pauses or resumes a running screen recording.
     void toggleRecordingPause();
+    // The program is ending: a selection under way ends as Escape ends it, a delayed capture and a
+    // recording's countdown are called off, and a screen recording is stopped and delivered as Stop
+    // delivers it (into the save folder and the history); `finished` is called once no recording is
+    // left, at once when none ran.
+    void finishBeforeQuitting(std::function<void()> finished);
     // Opens a recording session of the whole display under the pointer, with the stored format and
     // pin option; answered busy while another capture runs.
     void recordFullScreen();
@@ -311,6 +316,8 @@ private:
     // Oldest first.
     std::deque<UndecoratedCapture> m_undecoratedCaptures;
     bool m_started = false;
+    // Waits, while the program ends, for the recording's delivery.
+    Subscription m_quitWait;
     Lifetime m_lifetime; // last: ends first
 };
 

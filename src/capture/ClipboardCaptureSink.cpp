@@ -77,14 +77,34 @@ void ClipboardCaptureSink::deliver(const QByteArray& png, bool copyToClipboard)
 void ClipboardCaptureSink::deliver(const QByteArray& png, bool copyToClipboard, const QImage& picture)
 {
     // Bound to the sink: the call is dropped when the sink is gone before it runs.
-    m_mainQueue.async(m_lifetime,
-                      [this, png, copyToClipboard, picture] { deliverStill(png, copyToClipboard, picture); });
+    deliverLater([this, png, copyToClipboard, picture] { deliverStill(png, copyToClipboard, picture); });
 }
 
 void ClipboardCaptureSink::deliver(const QUrl& mediaFile)
 {
     m_fileAccess->mint(mediaFile);
-    m_mainQueue.async(m_lifetime, [this, mediaFile] { deliverMedia(mediaFile); });
+    deliverLater([this, mediaFile] { deliverMedia(mediaFile); });
+}
+
+void ClipboardCaptureSink::deliverLater(std::function<void()> delivery)
+{
+    m_waiting.push_back(std::move(delivery));
+    // One turn per delivery, each taking the oldest still waiting.
+    m_mainQueue.async(m_lifetime, [this] {
+        if (m_waiting.empty()) return;
+        std::function<void()> next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        next();
+    });
+}
+
+void ClipboardCaptureSink::deliverPending()
+{
+    while (!m_waiting.empty()) {
+        std::function<void()> next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        next();
+    }
 }
 
 std::shared_ptr<PendingScreenshotPNG> ClipboardCaptureSink::offerToClipboard(const QImage& picture)

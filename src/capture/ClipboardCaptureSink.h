@@ -90,6 +90,9 @@ public:
     // as a file is replaced there by its file once saved (it stays when saving fails). The delivery
     // of the PNG handed over counts as copied when this offer was taken.
     std::shared_ptr<PendingScreenshotPNG> offerToClipboard(const QImage& picture) override;
+    // The deliveries still waiting for their turn on the main queue are made now, in order: the
+    // program is ending and no later turn comes. Their stores then land before the sink goes.
+    void deliverPending();
 
     // The clip of a screenshot: an image clip of subkind screenshot with a thumbnail, made from
     // `picture` (the pixels of the PNG) unless it is null.
@@ -118,6 +121,9 @@ private:
     // Whether `png` is the PNG of a screenshot offered on the clipboard before it was made; that
     // offer is settled then.
     bool wasOffered(const QByteArray& png);
+    // Makes `delivery` on a later turn of the main queue (outside the caller's own call), or at
+    // deliverPending().
+    void deliverLater(std::function<void()> delivery);
 
     std::shared_ptr<ClipStore> m_store;
     std::shared_ptr<const SecurityScopedFileAccess> m_fileAccess;
@@ -129,6 +135,8 @@ private:
     std::deque<std::shared_ptr<PromisedData>> m_offers;
     // The stores in flight, in delivery order; destroying the queue waits for them.
     std::unique_ptr<SerialQueue> m_ingests;
+    // The deliveries handed over and waiting for their turn, oldest first (main thread).
+    std::deque<std::function<void()>> m_waiting;
     Lifetime m_lifetime; // last: ends first
 };
 

@@ -502,10 +502,16 @@ void RegionScreenshotController::retireOverlays()
     if (m_sessionOverlays.empty()) return;
     // The overlay that reported the outcome may still be inside its own callback: the overlays are
     // let go of on a later turn.
-    auto retired =
-        std::make_shared<std::vector<std::unique_ptr<ScreenshotOverlay>>>(std::move(m_sessionOverlays));
+    const bool first = m_retired.empty();
+    for (std::unique_ptr<ScreenshotOverlay>& overlay : m_sessionOverlays)
+        m_retired.push_back(std::move(overlay));
     m_sessionOverlays.clear();
-    m_deps.mainQueue->async([retired] {});
+    if (first) m_deps.mainQueue->async(m_lifetime, [this] { m_retired.clear(); });
+}
+
+void RegionScreenshotController::cancelSession()
+{
+    if (const ResultHandler finish = m_finishSession) finish(AnnotationResult::cancelled(), std::nullopt);
 }
 
 void RegionScreenshotController::keepOnly(ScreenshotOverlay* overlay, std::uint64_t generation)

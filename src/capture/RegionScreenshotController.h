@@ -116,6 +116,7 @@ public:
     void captureText(TextHandler onText, std::function<void()> onCancelled) override;
     void translateRegion(TranslateHandler onImage, std::function<void()> onCancelled) override;
     void captureFullScreen(ResultHandler onResult) override;
+    void cancelSession() override;
 
     // The pointer moved or a modifier changed, anywhere on the desktop (`global` in logical pixels).
     // While a session spans two or more overlays, the overlay under the pointer takes the keyboard
@@ -202,6 +203,10 @@ private:
     std::uint64_t m_sessionGeneration = 0;
     // The session's guarded finish; none outside a session.
     ResultHandler m_finishSession;
+    // Overlays of ended sessions, let go of on a later turn. Held here, not by the queued turn: one
+    // still queued when the program ends holds nothing, so no overlay outlives the controller and
+    // what it was made from.
+    std::vector<std::unique_ptr<ScreenshotOverlay>> m_retired;
 
     Lifetime m_lifetime; // last: ends first
 };

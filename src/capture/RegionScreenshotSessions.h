@@ -81,6 +81,8 @@ public:
     // The display under the pointer as it is, without a session: finished with the action copy and
     // the display's frame, or cancelled (after the system beep) when it could not be grabbed.
     virtual void captureFullScreen(ResultHandler onResult) = 0;
+    // The session up ends as Escape ends it (its handler hears a cancel); nothing without one.
+    virtual void cancelSession() {}
 
 protected:
     RegionScreenshotSessions() = default;

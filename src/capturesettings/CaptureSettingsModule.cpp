@@ -1,7 +1,6 @@
 #include "capturesettings/CaptureSettingsModule.h"
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
-#include "core/SharedServices.h"
 #include "localization/Localization.h"
 
 #include <utility>
@@ -14,14 +13,13 @@ CaptureSettingsModule::~CaptureSettingsModule() = default;
 
 std::unique_ptr<CaptureSettingsModule> CaptureSettingsModule::make(const ModuleResolver::Resolved& resolved)
 {
-    const SharedServices& services = resolved.need<SharedServices>();
     return std::make_unique<CaptureSettingsModule>(CaptureSettingsModule::Deps{
-        .mainQueue = services.mainQueue,
-        .executor = services.executor,
-        .texts = *services.localization,
-        .multimedia = services.multimedia,
-        .recognition = services.ocrEngine,
-        .files = services.files,
+        .mainQueue = resolved.need<std::shared_ptr<MainQueue>>(),
+        .executor = resolved.need<std::shared_ptr<BackgroundExecutor>>(),
+        .texts = *resolved.need<std::shared_ptr<LocalizationManager>>(),
+        .multimedia = resolved.need<std::shared_ptr<LoadedMultimedia>>(),
+        .recognition = resolved.need<std::shared_ptr<OCREngine>>(),
+        .files = resolved.need<std::shared_ptr<FileWorkspace>>(),
         .saveFolder = CaptureSaveFolder::captures(),
         .presentation = resolved.want<PresentationSettingsRequests>(),
     });

@@ -11,18 +11,28 @@
 #include "capturesettings/CaptureSettingsService.h"
 #include "core/Module.h"
 #include "core/ModuleResolver.h"
+
 #include "settingswindow/SettingsPageContribution.h"
+#include <memory>
 
 namespace tulvo {
 
-struct SharedServices;
+class BackgroundExecutor;
+class FileWorkspace;
+class LoadedMultimedia;
+class LocalizationManager;
+class MainQueue;
+class OCREngine;
 
 class PresentationSettingsRequests;
 
 class CaptureSettingsModule final : public Module, public SettingsPageSource {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::panel;
     using Offers = ModuleTypes<CaptureSettingsModule, SettingsPageSource>;
-    using Needs = ModuleTypes<SharedServices>;
+    using Needs = ModuleTypes<std::shared_ptr<MainQueue>, std::shared_ptr<BackgroundExecutor>,
+                              std::shared_ptr<LocalizationManager>, std::shared_ptr<LoadedMultimedia>,
+                              std::shared_ptr<FileWorkspace>, std::shared_ptr<OCREngine>>;
     // Presentation mode, told when its preferences change on the pages.
     using Wants = ModuleTypes<PresentationSettingsRequests>;
     // Made from the services and modules it declares.

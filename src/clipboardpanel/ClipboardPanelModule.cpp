@@ -5,7 +5,6 @@
 #include "core/ApplicationQuitting.h"
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
-#include "core/SharedServices.h"
 #include "core/ToastShowing.h"
 #include "core/TrayCommands.h"
 #include "diagnostics/LaunchDiagnostics.h"
@@ -462,26 +461,25 @@ void ClipboardPanelModule::hidePanel()
 ModuleResolver::Factory<ClipboardPanelModule> ClipboardPanelModule::factory(QString previewDerivativesFolder)
 {
     return [previewDerivativesFolder](const ModuleResolver::Resolved& resolved) {
-        const SharedServices& services = resolved.need<SharedServices>();
         return std::make_unique<ClipboardPanelModule>(ClipboardPanelModule::Deps{
-            .clock = services.clock,
-            .mainQueue = services.mainQueue,
-            .executor = services.executor,
-            .texts = services.localization,
-            .commands = *services.commands,
+            .clock = resolved.need<std::shared_ptr<const Clock>>(),
+            .mainQueue = resolved.need<std::shared_ptr<MainQueue>>(),
+            .executor = resolved.need<std::shared_ptr<BackgroundExecutor>>(),
+            .texts = resolved.need<std::shared_ptr<LocalizationManager>>(),
+            .commands = *resolved.need<std::shared_ptr<CommandRegistry>>(),
             .settings = resolved.need<SettingsService>(),
-            .ownPasteboardWrites = services.ownPasteboardWrites,
-            .fileAccess = services.fileAccess,
-            .thumbnails = services.thumbnails,
-            .files = services.files,
-            .players = services.players,
+            .ownPasteboardWrites = resolved.need<std::shared_ptr<OwnPasteboardLedger>>(),
+            .fileAccess = resolved.need<std::shared_ptr<SecurityScopedFileAccess>>(),
+            .thumbnails = resolved.need<std::shared_ptr<QuickLookThumbnailCache>>(),
+            .files = resolved.need<std::shared_ptr<FileWorkspace>>(),
+            .players = resolved.need<std::shared_ptr<MediaPlayerMaking>>(),
             .linkTitles = resolved.need<LinkTitleSource>(),
             .linkIcons = resolved.need<LinkIconSource>(),
-            .liveText = services.liveText,
-            .quickLook = services.quickLookWindow,
+            .liveText = resolved.need<std::shared_ptr<LiveTextImageSupport>>(),
+            .quickLook = resolved.need<std::shared_ptr<SharedQuickLookWindow>>(),
             .clickWatching = resolved.need<PanelClickWatching>(),
-            .installedApplications = services.installedApplications,
-            .compositing = *services.compositing,
+            .installedApplications = resolved.need<std::shared_ptr<InstalledApplications>>(),
+            .compositing = *resolved.need<std::shared_ptr<DesktopCompositing>>(),
             .capture = resolved.need<CaptureServices>(),
             .paste = resolved.need<PasteServices>(),
             .floatingToast = resolved.need<FloatingToast>(),

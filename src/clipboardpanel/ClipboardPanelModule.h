@@ -39,7 +39,6 @@
 namespace tulvo {
 
 class FloatingToast;
-struct SharedServices;
 
 class AppPanelClipboard;
 class AppPanelWindow;
@@ -94,11 +93,19 @@ class ClipboardPanelModule final : public Module,
                                    private CaptureObstruction,
                                    private PanelWindowHost {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::panel;
     using Offers = ModuleTypes<ClipboardPanelModule, SyncPanel, ClipboardPanelAccess, ClipboardPanelPresence,
                                PanelScreenAsking>;
-    using Needs = ModuleTypes<ApplicationQuitting, CaptureServices, DesktopAppearance, FloatingToast,
-                              LinkIconSource, LinkTitleSource, PanelClickWatching, PasteServices,
-                              SettingsService, SharedServices>;
+    using Needs =
+        ModuleTypes<ApplicationQuitting, CaptureServices, DesktopAppearance, FloatingToast, LinkIconSource,
+                    LinkTitleSource, PanelClickWatching, PasteServices, SettingsService,
+                    std::shared_ptr<const Clock>, std::shared_ptr<MainQueue>,
+                    std::shared_ptr<BackgroundExecutor>, std::shared_ptr<LocalizationManager>,
+                    std::shared_ptr<CommandRegistry>, std::shared_ptr<MediaPlayerMaking>,
+                    std::shared_ptr<OwnPasteboardLedger>, std::shared_ptr<SecurityScopedFileAccess>,
+                    std::shared_ptr<QuickLookThumbnailCache>, std::shared_ptr<SharedQuickLookWindow>,
+                    std::shared_ptr<FileWorkspace>, std::shared_ptr<DesktopCompositing>,
+                    std::shared_ptr<InstalledApplications>, std::shared_ptr<LiveTextImageSupport>>;
     using Wants = ModuleTypes<PasteQueueModule, ImageAnnotating, CaptureObstructions, PinRequesting,
                               ClipboardPanelTranslation, ClipSyncing, Later<SettingsOpening>>;
     // Its factory: made from the services and modules it declares, over what the application opened

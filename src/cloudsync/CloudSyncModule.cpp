@@ -6,7 +6,6 @@
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
 #include "core/SecretStore.h"
-#include "core/SharedServices.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "history/CaptureServices.h"
 #include "localization/Localization.h"
@@ -124,13 +123,12 @@ ModuleResolver::Factory<CloudSyncModule>
 CloudSyncModule::factory(std::shared_ptr<SyncEngine> engine, std::shared_ptr<NetworkReachability> network)
 {
     return [engine, network](const ModuleResolver::Resolved& resolved) {
-        const SharedServices& services = resolved.need<SharedServices>();
         return std::make_unique<CloudSyncModule>(CloudSyncModule::Deps{
-            .clock = services.clock,
-            .mainQueue = services.mainQueue,
-            .executor = services.executor,
-            .texts = *services.localization,
-            .commands = *services.commands,
+            .clock = resolved.need<std::shared_ptr<const Clock>>(),
+            .mainQueue = resolved.need<std::shared_ptr<MainQueue>>(),
+            .executor = resolved.need<std::shared_ptr<BackgroundExecutor>>(),
+            .texts = *resolved.need<std::shared_ptr<LocalizationManager>>(),
+            .commands = *resolved.need<std::shared_ptr<CommandRegistry>>(),
             .settings = resolved.need<SettingsService>(),
             .platform = resolved.need<SyncPlatform>(),
             .store = resolved.need<CaptureServices>().store(),

@@ -23,7 +23,7 @@
 namespace tulvo {
 
 class CaptureServices;
-struct SharedServices;
+class LocalizationManager;
 
 class BackgroundExecutor;
 class ClipStoreSQLite;
@@ -40,9 +40,12 @@ class SyncPlatform;
 
 class CloudSyncModule final : public Module, public SyncEngineAccess, public ClipSyncing {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::panel;
     using Offers = ModuleTypes<CloudSyncModule, SyncEngineAccess, ClipSyncing>;
     // The desktop's keyring and its ways to a sync server.
-    using Needs = ModuleTypes<SyncPlatform, CaptureServices, SettingsService, SharedServices>;
+    using Needs = ModuleTypes<SyncPlatform, CaptureServices, SettingsService, std::shared_ptr<const Clock>,
+                              std::shared_ptr<MainQueue>, std::shared_ptr<BackgroundExecutor>,
+                              std::shared_ptr<LocalizationManager>, std::shared_ptr<CommandRegistry>>;
     // Its factory: made from the services and modules it declares, over what the application opened
     // or chose for it.
     static ModuleResolver::Factory<CloudSyncModule> factory(std::shared_ptr<SyncEngine> engine,

@@ -1,15 +1,35 @@
 #pragma once
 
 // A feature as the application runs it: made by its area's factory from the interfaces it declares,
-// started at its launch step, stopped at the end. What it offers and needs is declared on the class
-// itself (ModuleResolver.h), so the order it is made and started in follows from the declarations.
+// started at its launch step, finished and stopped at the end. What it offers and needs is declared on
+// the class itself (ModuleResolver.h), so the order it is made, started, stopped and destroyed in
+// follows from the declarations.
 //
 // Main thread.
 
+#include <functional>
 #include <typeindex>
 #include <unordered_map>
 
 namespace tulvo {
+
+// The launch steps the modules start at, in the order launching reaches them. A module declares its
+// own (`static constexpr LaunchPhase kLaunchPhase = LaunchPhase::pins;`); one that declares none
+// starts when a module that needs it starts.
+enum class LaunchPhase {
+    // As soon as the modules are made: the parts that others' commands and menus ask about.
+    made,
+    // Before the modules that open pins start, so they offer them.
+    pins,
+    // The screen's capture, recording and scrolling capture.
+    screenCapture,
+    // The global shortcuts, over the commands registered before.
+    shortcuts,
+    // The panel, with the settings window and its sections it offers.
+    panel,
+    // The sync, once the panel shows it.
+    sync,
+};
 
 class Module {
 public:
@@ -17,7 +37,14 @@ public:
 
     // Builds what the module runs and starts it.
     virtual void start() = 0;
-    // Ends what start() began and lets go of it; the module is not started again.
+    // The first half of the end, while every module still runs: what is under way ends as the user's
+    // own command for it would end it (a recording is delivered as Stop delivers it, a capture being
+    // picked is given up as Escape gives it up, what was borrowed is given back, a connection in
+    // flight is abandoned), and `finished` is called once that is over, at once when nothing was
+    // under way. Called once, on started modules only, before any of them stops. Nothing else.
+    virtual void finish(std::function<void()> finished) { finished(); }
+    // Ends what start() began and lets go of it; the module is not started again. The modules that use
+    // this one have stopped already; the ones it uses still run.
     virtual void stop() = 0;
 };
 

@@ -14,8 +14,8 @@ namespace tulvo {
 ModuleResolver::~ModuleResolver()
 {
     stopAll();
-    // The last made goes first: nothing goes before what was built over it.
-    for (auto it = m_made.rbegin(); it != m_made.rend(); ++it)
+    // In the end order: nothing goes before what was built over it or reaches it.
+    for (auto it = m_graphOrder.rbegin(); it != m_graphOrder.rend(); ++it)
         m_entries[*it].module.reset();
 }
 
@@ -125,7 +125,64 @@ std::expected<void, QString> ModuleResolver::make()
             m_offered.emplace(entry.offers[i], entry.views[i](*entry.module));
         m_made.push_back(index);
     }
+    m_graphOrder = fullOrder();
     return {};
+}
+
+std::vector<std::size_t> ModuleResolver::fullOrder() const
+{
+    // The providers of each type among the made modules, in the order they were made.
+    std::unordered_map<std::type_index, std::vector<std::size_t>> providers;
+    for (const std::size_t index : m_made)
+        for (const std::type_index type : m_entries[index].offers)
+            providers[type].push_back(index);
+    // What each module comes after: its needs and wants (make() refused their cycles), then each of its
+    // later wants that closes no cycle with what is there already.
+    std::vector<std::vector<std::size_t>> after(m_entries.size());
+    const auto follow = [&](std::size_t index, const std::vector<std::type_index>& types,
+                            const std::function<bool(std::size_t)>& admits) {
+        for (const std::type_index type : types) {
+            const auto provider = providers.find(type);
+            if (provider == providers.end()) continue;
+            for (const std::size_t offering : provider->second)
+                if (offering != index && admits(offering)) after[index].push_back(offering);
+        }
+    };
+    for (const std::size_t index : m_made) {
+        const Entry& entry = m_entries[index];
+        for (const auto* types : {&entry.needs, &entry.wants, &entry.wantsEvery})
+            follow(index, *types, [](std::size_t) { return true; });
+    }
+    // Whether `from` comes after `to`, directly or through others.
+    const auto comesAfter = [&](std::size_t from, std::size_t to) {
+        std::vector<bool> seen(m_entries.size(), false);
+        std::vector<std::size_t> open{from};
+        while (!open.empty()) {
+            const std::size_t at = open.back();
+            open.pop_back();
+            if (at == to) return true;
+            if (seen[at]) continue;
+            seen[at] = true;
+            open.insert(open.end(), after[at].begin(), after[at].end());
+        }
+        return false;
+    };
+    for (const std::size_t index : m_made)
+        follow(index, m_entries[index].wantsLater,
+               [&](std::size_t offering) { return !comesAfter(offering, index); });
+
+    std::vector<bool> placed(m_entries.size(), false);
+    std::vector<std::size_t> sorted;
+    std::function<void(std::size_t)> place = [&](std::size_t index) {
+        if (placed[index]) return;
+        placed[index] = true;
+        for (const std::size_t before : after[index])
+            place(before);
+        sorted.push_back(index);
+    };
+    for (const std::size_t index : m_made)
+        place(index);
+    return sorted;
 }
 
 void* ModuleResolver::Resolved::find(std::type_index type, bool needed) const
@@ -196,9 +253,35 @@ void ModuleResolver::startEntry(Entry& entry)
     if (m_observer) m_observer->moduleStarted(*entry.module);
 }
 
+void ModuleResolver::startPhase(LaunchPhase phase)
+{
+    // Within the phase a module starts after the modules of the phase it reaches: its later wants
+    // first (it may reach them as it starts: the panel offers the settings window's gear only where the
+    // window runs), then its wants; an edge that would close a cycle is left out.
+    std::unordered_map<std::type_index, std::vector<std::size_t>> providers;
+    for (const std::size_t index : m_graphOrder)
+        if (m_entries[index].phase == phase)
+            for (const std::type_index type : m_entries[index].offers)
+                providers[type].push_back(index);
+    std::vector<bool> visiting(m_entries.size(), false);
+    std::function<void(std::size_t)> start = [&](std::size_t index) {
+        Entry& entry = m_entries[index];
+        if (entry.started || visiting[index]) return;
+        visiting[index] = true;
+        for (const auto* types : {&entry.wantsLater, &entry.wants, &entry.wantsEvery})
+            for (const std::type_index type : *types)
+                if (const auto found = providers.find(type); found != providers.end())
+                    for (const std::size_t offering : found->second)
+                        if (offering != index) start(offering);
+        startEntry(entry);
+    };
+    for (const std::size_t index : std::vector<std::size_t>(m_graphOrder))
+        if (m_entries[index].phase == phase) start(index);
+}
+
 void ModuleResolver::startAll()
 {
-    for (const std::size_t index : std::vector<std::size_t>(m_made))
+    for (const std::size_t index : std::vector<std::size_t>(m_graphOrder))
         startEntry(m_entries[index]);
 }
 
@@ -208,15 +291,66 @@ bool ModuleResolver::isStarted(const Module& module) const
                                [&](std::size_t index) { return m_entries[index].module.get() == &module; });
 }
 
+void ModuleResolver::finishAll(std::function<void()> allFinished)
+{
+    if (allFinished) m_whenFinished.push_back(std::move(allFinished));
+    const auto callWaiting = [this] {
+        for (std::function<void()>& waiting : std::exchange(m_whenFinished, {}))
+            waiting();
+    };
+    if (m_finishBegun) {
+        if (m_unfinished == 0) callWaiting();
+        return;
+    }
+    m_finishBegun = true;
+    std::vector<Module*> started;
+    for (auto it = m_graphOrder.rbegin(); it != m_graphOrder.rend(); ++it)
+        if (m_entries[*it].started && m_entries[*it].module) started.push_back(m_entries[*it].module.get());
+    // Counted as one more until every module was asked: one that finishes at once does not end the wait.
+    m_unfinished = int(started.size()) + 1;
+    const auto oneFinished = [this, callWaiting] {
+        if (--m_unfinished == 0) callWaiting();
+    };
+    for (Module* module : started)
+        module->finish([oneFinished, called = std::make_shared<bool>(false)] {
+            if (std::exchange(*called, true)) return;
+            oneFinished();
+        });
+    oneFinished();
+}
+
 void ModuleResolver::stopAll()
 {
     // Taken out first: a module that stops does not reach the list again.
     const std::vector<std::size_t> started = std::exchange(m_started, {});
-    for (auto it = started.rbegin(); it != started.rend(); ++it) {
+    for (auto it = m_graphOrder.rbegin(); it != m_graphOrder.rend(); ++it) {
+        if (std::ranges::find(started, *it) == started.end()) continue;
         Module& module = *m_entries[*it].module;
         if (m_observer) m_observer->moduleStopping(module);
         module.stop();
     }
+}
+
+std::vector<QString> ModuleResolver::endOrder() const
+{
+    std::vector<QString> names;
+    for (auto it = m_graphOrder.rbegin(); it != m_graphOrder.rend(); ++it)
+        names.push_back(m_entries[*it].name);
+    return names;
+}
+
+void ModuleResolver::endEachInTurn()
+{
+    const std::vector<std::size_t> started = std::exchange(m_started, {});
+    for (auto it = m_graphOrder.rbegin(); it != m_graphOrder.rend(); ++it) {
+        Entry& entry = m_entries[*it];
+        if (std::ranges::find(started, *it) != started.end()) {
+            if (m_observer) m_observer->moduleStopping(*entry.module);
+            entry.module->stop();
+        }
+        entry.module.reset();
+    }
+    m_offered.clear();
 }
 
 std::vector<QString> ModuleResolver::madeOrder() const

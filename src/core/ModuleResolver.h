@@ -8,8 +8,11 @@
 // twice or modules that need each other in a cycle stop make() with the names of those involved. A
 // type that a module wants every offer of (Every<T> in its Wants) may be offered many times; that
 // module is made after all of them, and no module may need or want just one of it.
-// At the end the modules stop in the reverse order they started in, and go in the reverse order they
-// were made in.
+// The end follows the same graph, in two halves. First every started module finishes what is under
+// way (Module::finish) while all of them still run; then they stop and go, each before what it needs
+// or wants: the end order is the reverse of one order of the whole graph, its later wants (Later<T>)
+// included, as far as they do not close a cycle (two modules that reach each other later end in the
+// reverse order they were made in).
 //
 // A module's wants are made before it, so it is handed them when it is built, but they start on their
 // own: a module that reaches a want only later (on a user's request) may start before it.
@@ -24,6 +27,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
@@ -98,6 +102,7 @@ public:
             return make(resolved);
         };
         entry.type = typeid(M);
+        if constexpr (requires { M::kLaunchPhase; }) entry.phase = M::kLaunchPhase;
         m_entries.push_back(std::move(entry));
     }
 
@@ -112,11 +117,27 @@ public:
 
     // Starts M after the modules it needs; a started module is not started again.
     template <class M> void start() { startType(typeid(M)); }
-    // Starts every module not started yet, in the order they were made.
+    // Starts every made module that declares `phase` (Module.h), each after the modules it needs and
+    // after those of the phase it wants, its later wants first (where a want would close a cycle, it is
+    // left out).
+    void startPhase(LaunchPhase phase);
+    // Starts every module not started yet, in the order of the graph.
     void startAll();
     bool isStarted(const Module& module) const;
-    // Stops every started module, the last started first.
+    // The first half of the end: every started module finishes what is under way, in the end order,
+    // while all of them still run; `allFinished` is called once the last has (at once when none had
+    // anything under way). Once: a later call only calls `allFinished` when that is over.
+    void finishAll(std::function<void()> allFinished);
+    // Whether finishAll() was called and some module has not finished yet.
+    bool isFinishing() const { return m_unfinished > 0; }
+    // Stops every started module in the end order: each after the modules that need or want it.
     void stopAll();
+    // The names of the made modules in the end order, the first to stop first.
+    std::vector<QString> endOrder() const;
+    // Stops and destroys the modules one by one in the end order: a module's stop that reaches one
+    // already stopped reaches freed memory, which the sanitizer build reports. For the tests of the
+    // application's graph; the resolver holds no module afterwards.
+    void endEachInTurn();
 
     // Told of the modules that start and stop from now on; null: none. Must outlive the resolver or be
     // taken away first.
@@ -143,6 +164,8 @@ private:
         std::vector<std::type_index> wantsLater;
         std::function<std::unique_ptr<Module>(const Resolved&)> make;
         std::unique_ptr<Module> module;
+        // The launch step it starts at; none: when a module that needs it starts.
+        std::optional<LaunchPhase> phase;
         bool started = false;
     };
     struct Provided {
@@ -179,6 +202,8 @@ private:
     }
 
     std::expected<std::vector<std::size_t>, QString> order() const;
+    // The made modules in an order of the whole graph, later wants included where they close no cycle.
+    std::vector<std::size_t> fullOrder() const;
     void* offered(std::type_index type) const;
     Module* moduleOf(std::type_index type) const;
     void startType(std::type_index type);
@@ -189,6 +214,12 @@ private:
     // Indexes into m_entries in the order the modules were made, and started.
     std::vector<std::size_t> m_made;
     std::vector<std::size_t> m_started;
+    // m_made in fullOrder(): the start order; reversed, the end order.
+    std::vector<std::size_t> m_graphOrder;
+    // The modules finishAll() waits for, and what it then calls.
+    int m_unfinished = 0;
+    bool m_finishBegun = false;
+    std::vector<std::function<void()>> m_whenFinished;
     // Each offered type: what offers it, made or provided.
     std::unordered_map<std::type_index, void*> m_offered;
     ModuleLifecycleObserving* m_observer = nullptr;

@@ -1,7 +1,6 @@
 #include "editorview/EditorServicesModule.h"
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
-#include "core/SharedServices.h"
 #include "editorview/EditorTranslation.h"
 #include "history/CaptureServices.h"
 #include "localization/Localization.h"
@@ -20,18 +19,17 @@ void EditorServicesModule::stop() {}
 
 std::unique_ptr<EditorServicesModule> EditorServicesModule::make(const ModuleResolver::Resolved& resolved)
 {
-    const SharedServices& services = resolved.need<SharedServices>();
     return std::make_unique<EditorServicesModule>(AnnotationEditorServices::Deps{
-        .mainQueue = services.mainQueue,
-        .clock = services.clock,
-        .executor = *services.executor,
-        .texts = *services.localization,
-        .ownPasteboardWrites = services.ownPasteboardWrites,
+        .mainQueue = resolved.need<std::shared_ptr<MainQueue>>(),
+        .clock = resolved.need<std::shared_ptr<const Clock>>(),
+        .executor = *resolved.need<std::shared_ptr<BackgroundExecutor>>(),
+        .texts = *resolved.need<std::shared_ptr<LocalizationManager>>(),
+        .ownPasteboardWrites = resolved.need<std::shared_ptr<OwnPasteboardLedger>>(),
         .settings = resolved.need<SettingsService>(),
         .pasteboard = resolved.need<CaptureServices>().pasteboard(),
         .appearance = resolved.need<DesktopAppearance>(),
-        .commands = *services.commands,
-        .textRecognition = services.screenshotText,
+        .commands = *resolved.need<std::shared_ptr<CommandRegistry>>(),
+        .textRecognition = resolved.need<std::shared_ptr<ScreenshotTextRecognition>>(),
         .translation = resolved.want<EditorTranslation>(),
     });
 }

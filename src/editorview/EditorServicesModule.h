@@ -8,21 +8,34 @@
 
 #include "core/Module.h"
 #include "core/ModuleResolver.h"
+
 #include "editorview/AnnotationEditorServices.h"
+#include <memory>
 
 namespace tulvo {
 
 class CaptureServices;
 class DesktopAppearance;
 class SettingsService;
-struct SharedServices;
+class BackgroundExecutor;
+class Clock;
+class CommandRegistry;
+class LocalizationManager;
+class MainQueue;
+class OwnPasteboardLedger;
+class ScreenshotTextRecognition;
 
 class EditorTranslation;
 
 class EditorServicesModule final : public Module, public AnnotationEditorServices {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::made;
     using Offers = ModuleTypes<AnnotationEditorServices>;
-    using Needs = ModuleTypes<CaptureServices, DesktopAppearance, SettingsService, SharedServices>;
+    using Needs =
+        ModuleTypes<CaptureServices, DesktopAppearance, SettingsService, std::shared_ptr<const Clock>,
+                    std::shared_ptr<MainQueue>, std::shared_ptr<BackgroundExecutor>,
+                    std::shared_ptr<LocalizationManager>, std::shared_ptr<CommandRegistry>,
+                    std::shared_ptr<OwnPasteboardLedger>, std::shared_ptr<ScreenshotTextRecognition>>;
     // The editors' translate mode and dictionary entries.
     using Wants = ModuleTypes<EditorTranslation>;
     // Made from the services and modules it declares.

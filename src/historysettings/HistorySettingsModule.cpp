@@ -3,7 +3,6 @@
 #include "archivesettings/HistoryImportSheet.h"
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
-#include "core/SharedServices.h"
 #include "historysettings/CleanupHoverPreview.h"
 #include "historysettings/HistoryCleanupSheet.h"
 #include "historysettings/HistorySettingsPages.h"
@@ -131,11 +130,10 @@ void HistorySettingsModule::authenticateOwner(const QString& reason, std::functi
 
 std::unique_ptr<HistorySettingsModule> HistorySettingsModule::make(const ModuleResolver::Resolved& resolved)
 {
-    const SharedServices& services = resolved.need<SharedServices>();
     return std::make_unique<HistorySettingsModule>(HistorySettingsModule::Deps{
-        .texts = *services.localization,
+        .texts = *resolved.need<std::shared_ptr<LocalizationManager>>(),
         .settings = resolved.need<SettingsService>(),
-        .installed = services.installedApplications,
+        .installed = resolved.need<std::shared_ptr<InstalledApplications>>(),
         .panel = resolved.want<ClipboardPanelAccess>(),
         .frontmostApp = &resolved.need<FrontmostApplicationAsking>(),
     });

@@ -16,8 +16,6 @@
 
 namespace tulvo {
 
-struct SharedServices;
-
 class CleanupPreviewController;
 class ClipboardPanelAccess;
 class ClipboardPanelViewModel;
@@ -32,8 +30,10 @@ class HistorySettingsModule final : public Module,
                                     private HistorySettingsRequests,
                                     private ExportOwnerAuthentication {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::panel;
     using Offers = ModuleTypes<HistorySettingsModule, SettingsPageSource>;
-    using Needs = ModuleTypes<FrontmostApplicationAsking, SettingsService, SharedServices>;
+    using Needs = ModuleTypes<FrontmostApplicationAsking, SettingsService,
+                              std::shared_ptr<LocalizationManager>, std::shared_ptr<InstalledApplications>>;
     // Its sheets reach the panel's model when they are opened, after the panel started.
     using Wants = ModuleTypes<ClipboardPanelAccess>;
     // Made from the services and modules it declares.

@@ -2,7 +2,6 @@
 
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
-#include "core/SharedServices.h"
 #include "hotkeys/GlobalHotkeys.h"
 #include "hotkeys/GlobalKeyboardMonitor.h"
 #include "hotkeys/GlobalShortcutPlatform.h"
@@ -59,12 +58,11 @@ std::vector<Subscription> HotkeysModule::followSettings(SettingsService& setting
 
 std::unique_ptr<HotkeysModule> HotkeysModule::make(const ModuleResolver::Resolved& resolved)
 {
-    const SharedServices& services = resolved.need<SharedServices>();
     return std::make_unique<HotkeysModule>(HotkeysModule::Deps{
-        .mainQueue = services.mainQueue,
-        .clock = services.clock,
+        .mainQueue = resolved.need<std::shared_ptr<MainQueue>>(),
+        .clock = resolved.need<std::shared_ptr<const Clock>>(),
         .platform = resolved.need<GlobalShortcutPlatform>(),
-        .commands = *services.commands,
+        .commands = *resolved.need<std::shared_ptr<CommandRegistry>>(),
         .settings = resolved.need<SettingsService>(),
     });
 }

@@ -17,8 +17,6 @@
 
 namespace tulvo {
 
-struct SharedServices;
-
 class Clock;
 class CommandRegistry;
 class GlobalHotKeyGrabbing;
@@ -30,8 +28,10 @@ class SettingsService;
 
 class HotkeysModule final : public Module, public SettingsFollowing {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::shortcuts;
     using Offers = ModuleTypes<HotkeysModule>;
-    using Needs = ModuleTypes<GlobalShortcutPlatform, SettingsService, SharedServices>;
+    using Needs = ModuleTypes<GlobalShortcutPlatform, SettingsService, std::shared_ptr<const Clock>,
+                              std::shared_ptr<MainQueue>, std::shared_ptr<CommandRegistry>>;
     // Made from the services and modules it declares.
     static std::unique_ptr<HotkeysModule> make(const ModuleResolver::Resolved& resolved);
 

@@ -3,7 +3,6 @@
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
-#include "core/SharedServices.h"
 #include "localization/Localization.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/OffMainThread.h"
@@ -94,13 +93,12 @@ SourceAppIcon* PanelSettingsModule::appIcons() const
 
 std::unique_ptr<PanelSettingsModule> PanelSettingsModule::make(const ModuleResolver::Resolved& resolved)
 {
-    const SharedServices& services = resolved.need<SharedServices>();
     return std::make_unique<PanelSettingsModule>(PanelSettingsModule::Deps{
-        .commands = *services.commands,
-        .texts = *services.localization,
-        .mainQueue = services.mainQueue,
+        .commands = *resolved.need<std::shared_ptr<CommandRegistry>>(),
+        .texts = *resolved.need<std::shared_ptr<LocalizationManager>>(),
+        .mainQueue = resolved.need<std::shared_ptr<MainQueue>>(),
         .settings = resolved.need<SettingsService>(),
-        .installed = services.installedApplications,
+        .installed = resolved.need<std::shared_ptr<InstalledApplications>>(),
         .panel = resolved.want<ClipboardPanelAccess>(),
         .frontmostApp = &resolved.need<FrontmostApplicationAsking>(),
     });

@@ -21,8 +21,6 @@
 
 namespace tulvo {
 
-struct SharedServices;
-
 class ClipboardPanelAccess;
 class ClipboardPanelViewModel;
 class CommandRegistry;
@@ -36,8 +34,11 @@ class PanelSettingsModule final : public Module,
                                   public SettingsPageSource,
                                   private ClipboardSettingsRequests {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::panel;
     using Offers = ModuleTypes<PanelSettingsModule, SettingsPageSource>;
-    using Needs = ModuleTypes<FrontmostApplicationAsking, SettingsService, SharedServices>;
+    using Needs = ModuleTypes<FrontmostApplicationAsking, SettingsService, std::shared_ptr<MainQueue>,
+                              std::shared_ptr<LocalizationManager>, std::shared_ptr<CommandRegistry>,
+                              std::shared_ptr<InstalledApplications>>;
     // Its pages reach the panel's model when they are first shown, after the panel started.
     using Wants = ModuleTypes<ClipboardPanelAccess>;
     // Made from the services and modules it declares.

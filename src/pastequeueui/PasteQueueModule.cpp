@@ -4,7 +4,6 @@
 #include "core/CommandRegistry.h"
 #include "core/HistoryReading.h"
 #include "core/SerialQueue.h"
-#include "core/SharedServices.h"
 #include "core/ToastShowing.h"
 #include "core/TrayCommands.h"
 #include "expansion/PasteServices.h"
@@ -160,18 +159,17 @@ std::vector<Command> PasteQueueModule::commands()
 
 std::unique_ptr<PasteQueueModule> PasteQueueModule::make(const ModuleResolver::Resolved& resolved)
 {
-    const SharedServices& services = resolved.need<SharedServices>();
     return std::make_unique<PasteQueueModule>(PasteQueueModule::Deps{
-        .clock = services.clock,
-        .mainQueue = services.mainQueue,
-        .executor = services.executor,
-        .texts = services.localization,
-        .ownWrites = services.ownPasteboardWrites,
+        .clock = resolved.need<std::shared_ptr<const Clock>>(),
+        .mainQueue = resolved.need<std::shared_ptr<MainQueue>>(),
+        .executor = resolved.need<std::shared_ptr<BackgroundExecutor>>(),
+        .texts = resolved.need<std::shared_ptr<LocalizationManager>>(),
+        .ownWrites = resolved.need<std::shared_ptr<OwnPasteboardLedger>>(),
         .platform = resolved.need<PasteQueuePlatform>(),
         .sources = resolved.need<PasteQueueSources>(),
         .history = resolved.need<CaptureServices>(),
         .paste = resolved.need<PasteServices>(),
-        .commands = *services.commands,
+        .commands = *resolved.need<std::shared_ptr<CommandRegistry>>(),
         .settings = resolved.need<SettingsService>(),
         .toast = resolved.need<FloatingToast>(),
         .appearance = resolved.need<DesktopAppearance>(),

@@ -26,7 +26,7 @@ namespace tulvo {
 class CaptureServices;
 class FloatingToast;
 class PasteQueueSources;
-struct SharedServices;
+class LocalizationManager;
 
 class BackgroundExecutor;
 class Clock;
@@ -45,9 +45,13 @@ class ToastShowing;
 
 class PasteQueueModule final : public Module, private PasteQueueKeyPosting {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::shortcuts;
     using Offers = ModuleTypes<PasteQueueModule>;
-    using Needs = ModuleTypes<CaptureServices, DesktopAppearance, FloatingToast, PasteQueuePlatform,
-                              PasteQueueSources, PasteServices, SettingsService, SharedServices>;
+    using Needs =
+        ModuleTypes<CaptureServices, DesktopAppearance, FloatingToast, PasteQueuePlatform, PasteQueueSources,
+                    PasteServices, SettingsService, std::shared_ptr<const Clock>, std::shared_ptr<MainQueue>,
+                    std::shared_ptr<BackgroundExecutor>, std::shared_ptr<LocalizationManager>,
+                    std::shared_ptr<CommandRegistry>, std::shared_ptr<OwnPasteboardLedger>>;
     // Made from the services and modules it declares.
     static std::unique_ptr<PasteQueueModule> make(const ModuleResolver::Resolved& resolved);
 

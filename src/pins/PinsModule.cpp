@@ -5,7 +5,6 @@
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
-#include "core/SharedServices.h"
 #include "core/ToastShowing.h"
 #include "core/TrayCommands.h"
 #include "editorview/AnnotationEditorServices.h"
@@ -292,38 +291,38 @@ void PinsModule::pinCapture(const CaptureCardPin& pin)
 
 std::unique_ptr<PinsModule> PinsModule::make(const ModuleResolver::Resolved& resolved)
 {
-    const SharedServices& services = resolved.need<SharedServices>();
     PreviewServices linkPreviews;
-    linkPreviews.mainQueue = services.mainQueue;
-    linkPreviews.executor = services.executor;
-    linkPreviews.clock = services.clock;
-    linkPreviews.texts = services.localization.get();
-    linkPreviews.workspace = services.files.get();
+    linkPreviews.mainQueue = resolved.need<std::shared_ptr<MainQueue>>();
+    linkPreviews.executor = resolved.need<std::shared_ptr<BackgroundExecutor>>();
+    linkPreviews.clock = resolved.need<std::shared_ptr<const Clock>>();
+    linkPreviews.texts = resolved.need<std::shared_ptr<LocalizationManager>>().get();
+    linkPreviews.workspace = resolved.need<std::shared_ptr<FileWorkspace>>().get();
     linkPreviews.linkTitles = &resolved.need<LinkTitleSource>();
     linkPreviews.linkIcons = &resolved.need<LinkIconSource>();
     return std::make_unique<PinsModule>(PinsModule::Deps{
-        .mainQueue = services.mainQueue,
-        .clock = services.clock,
-        .executor = *services.executor,
-        .texts = *services.localization,
+        .mainQueue = resolved.need<std::shared_ptr<MainQueue>>(),
+        .clock = resolved.need<std::shared_ptr<const Clock>>(),
+        .executor = *resolved.need<std::shared_ptr<BackgroundExecutor>>(),
+        .texts = *resolved.need<std::shared_ptr<LocalizationManager>>(),
         .settings = resolved.need<SettingsService>(),
-        .commands = *services.commands,
+        .commands = *resolved.need<std::shared_ptr<CommandRegistry>>(),
         .pasteboard = resolved.need<CaptureServices>().pasteboard(),
-        .ledger = services.ownPasteboardWrites,
-        .fileAccess = services.fileAccess,
+        .ledger = resolved.need<std::shared_ptr<OwnPasteboardLedger>>(),
+        .fileAccess = resolved.need<std::shared_ptr<SecurityScopedFileAccess>>(),
         .toast = resolved.need<FloatingToast>(),
-        .compositing = services.compositing.get(),
-        .revealInput = resolved.need<PinsDesktop>().makePinRevealInput(services.mainQueue),
-        .liveText = services.liveText,
-        .textRecognizer = services.textRecognizer,
-        .screenshotText = services.screenshotText,
+        .compositing = resolved.need<std::shared_ptr<DesktopCompositing>>().get(),
+        .revealInput =
+            resolved.need<PinsDesktop>().makePinRevealInput(resolved.need<std::shared_ptr<MainQueue>>()),
+        .liveText = resolved.need<std::shared_ptr<LiveTextImageSupport>>(),
+        .textRecognizer = resolved.need<std::shared_ptr<TextRecognizing>>(),
+        .screenshotText = resolved.need<std::shared_ptr<ScreenshotTextRecognition>>(),
         .editorServices = resolved.want<AnnotationEditorServices>(),
-        .players = services.players,
-        .files = services.files,
+        .players = resolved.need<std::shared_ptr<MediaPlayerMaking>>(),
+        .files = resolved.need<std::shared_ptr<FileWorkspace>>(),
         .appearance = &resolved.need<DesktopAppearance>(),
         .webPages = resolved.need<PinsDesktop>().webPages(),
         .linkPreviews = std::move(linkPreviews),
-        .pinches = services.pinches,
+        .pinches = resolved.need<std::shared_ptr<PinnedStickerMagnifyEventRouter>>(),
         .translation = resolved.want<PinnedImageTranslating>(),
         .panel = resolved.later<ClipboardPanelPresence>(),
     });

@@ -52,7 +52,7 @@ class LinkTitleSource;
 class CaptureServices;
 class FloatingToast;
 class PinsDesktop;
-struct SharedServices;
+class LocalizationManager;
 
 class AnnotationEditorServices;
 class AnnotationFileSaver;
@@ -82,9 +82,17 @@ class ToastShowing;
 
 class PinsModule final : public Module, public PinRequesting, public CapturePinning {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::pins;
     using Offers = ModuleTypes<PinRequesting, CapturePinning>;
     using Needs = ModuleTypes<CaptureServices, DesktopAppearance, FloatingToast, LinkIconSource,
-                              LinkTitleSource, PinsDesktop, SettingsService, SharedServices>;
+                              LinkTitleSource, PinsDesktop, SettingsService, std::shared_ptr<const Clock>,
+                              std::shared_ptr<MainQueue>, std::shared_ptr<BackgroundExecutor>,
+                              std::shared_ptr<LocalizationManager>, std::shared_ptr<CommandRegistry>,
+                              std::shared_ptr<MediaPlayerMaking>, std::shared_ptr<OwnPasteboardLedger>,
+                              std::shared_ptr<SecurityScopedFileAccess>, std::shared_ptr<FileWorkspace>,
+                              std::shared_ptr<DesktopCompositing>, std::shared_ptr<LiveTextImageSupport>,
+                              std::shared_ptr<TextRecognizing>, std::shared_ptr<ScreenshotTextRecognition>,
+                              std::shared_ptr<PinnedStickerMagnifyEventRouter>>;
     // The panel is reached when a pin opens (the panel wants the pins for its Pin).
     using Wants =
         ModuleTypes<PinnedImageTranslating, Later<ClipboardPanelPresence>, AnnotationEditorServices>;

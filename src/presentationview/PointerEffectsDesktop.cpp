@@ -3,7 +3,6 @@
 #include "capture/SharedScreenCapture.h"
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
-#include "core/SharedServices.h"
 #include "localization/Localization.h"
 #include "platform/PasswordEntryProbing.h"
 #include "platform/SyntheticEvents.h"
@@ -74,13 +73,12 @@ PresentationKeyDisplaySource& PointerEffectsDesktop::keys()
 
 std::unique_ptr<PointerEffectsDesktop> PointerEffectsDesktop::make(const ModuleResolver::Resolved& resolved)
 {
-    const SharedServices& services = resolved.need<SharedServices>();
     return std::make_unique<PointerEffectsDesktop>(PointerEffectsDesktop::Deps{
         .platform = resolved.need<PointerEffectsPlatform>(),
         .screenCapture = resolved.need<SharedScreenCapture>(),
-        .mainQueue = services.mainQueue,
-        .clock = services.clock,
-        .texts = *services.localization,
+        .mainQueue = resolved.need<std::shared_ptr<MainQueue>>(),
+        .clock = resolved.need<std::shared_ptr<const Clock>>(),
+        .texts = *resolved.need<std::shared_ptr<LocalizationManager>>(),
     });
 }
 

@@ -18,7 +18,7 @@
 
 namespace tulvo {
 
-struct SharedServices;
+class LocalizationManager;
 
 class Clock;
 class Localizer;
@@ -40,7 +40,8 @@ class PresentationKeyDisplayWatch;
 class PointerEffectsDesktop final : public Module, public PointerEffectParts {
 public:
     using Offers = ModuleTypes<PointerEffectsDesktop, PointerEffectParts>;
-    using Needs = ModuleTypes<PointerEffectsPlatform, SharedScreenCapture, SharedServices>;
+    using Needs = ModuleTypes<PointerEffectsPlatform, SharedScreenCapture, std::shared_ptr<const Clock>,
+                              std::shared_ptr<MainQueue>, std::shared_ptr<LocalizationManager>>;
     // Made from the services and modules it declares.
     static std::unique_ptr<PointerEffectsDesktop> make(const ModuleResolver::Resolved& resolved);
 

@@ -4,7 +4,6 @@
 #include "capture/SharedScreenCapture.h"
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
-#include "core/SharedServices.h"
 #include "core/TrayCommands.h"
 #include "editor/AnnotationEditorController.h"
 #include "editorview/AnnotationEditorServices.h"
@@ -210,16 +209,15 @@ void PresentationModule::settingsDidChange()
 
 std::unique_ptr<PresentationModule> PresentationModule::make(const ModuleResolver::Resolved& resolved)
 {
-    const SharedServices& services = resolved.need<SharedServices>();
     return std::make_unique<PresentationModule>(PresentationModule::Deps{
-        .mainQueue = services.mainQueue,
-        .clock = services.clock,
-        .executor = *services.executor,
-        .texts = *services.localization,
+        .mainQueue = resolved.need<std::shared_ptr<MainQueue>>(),
+        .clock = resolved.need<std::shared_ptr<const Clock>>(),
+        .executor = *resolved.need<std::shared_ptr<BackgroundExecutor>>(),
+        .texts = *resolved.need<std::shared_ptr<LocalizationManager>>(),
         .settings = resolved.need<SettingsService>(),
-        .commands = *services.commands,
+        .commands = *resolved.need<std::shared_ptr<CommandRegistry>>(),
         .toasts = resolved.need<FloatingToast>(),
-        .compositing = *services.compositing,
+        .compositing = *resolved.need<std::shared_ptr<DesktopCompositing>>(),
         .frames = resolved.need<PresentationFramesPlatform>(),
         .hotkeys = resolved.need<HotkeysModule>(),
         .effects = resolved.need<PointerEffectsDesktop>(),

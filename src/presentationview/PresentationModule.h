@@ -21,7 +21,6 @@
 namespace tulvo {
 
 class FloatingToast;
-struct SharedServices;
 
 class AnnotationEditorServices;
 class BackgroundExecutor;
@@ -45,11 +44,15 @@ class PresentationModule final : public Module,
                                  public PresentationSettingsRequests,
                                  public SettingsPageSource {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::shortcuts;
     using Offers = ModuleTypes<PresentationModule, PresentationControllerAccess, PresentationSettingsRequests,
                                SettingsPageSource>;
     using Needs =
         ModuleTypes<HotkeysModule, PointerEffectsDesktop, SharedScreenCapture, AnnotationEditorServices,
-                    ThemeReading, PresentationFramesPlatform, FloatingToast, SettingsService, SharedServices>;
+                    ThemeReading, PresentationFramesPlatform, FloatingToast, SettingsService,
+                    std::shared_ptr<const Clock>, std::shared_ptr<MainQueue>,
+                    std::shared_ptr<BackgroundExecutor>, std::shared_ptr<LocalizationManager>,
+                    std::shared_ptr<CommandRegistry>, std::shared_ptr<DesktopCompositing>>;
     // Where snapshots are delivered; none: a snapshot goes nowhere.
     using Wants = ModuleTypes<CapturedImageDelivering>;
     // Made from the services and modules it declares.

@@ -91,9 +91,10 @@ void RecordingController::release(Session& session)
         m_countdown->cancel();
         m_countdown.reset();
     }
-    teardownRecordingUI();
-    // The program is ending: a recording under way is kept.
+    // The program is ending: a recording under way is kept, its engine stopped before the chrome it
+    // records goes.
     finishBeforeQuitting();
+    teardownRecordingUI();
 }
 
 void RecordingController::endSession(bool delivered)

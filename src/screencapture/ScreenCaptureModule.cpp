@@ -29,7 +29,6 @@
 #include "core/CommandRegistry.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
-#include "core/SharedServices.h"
 #include "core/ToastShowing.h"
 #include "core/TrayCommands.h"
 #include "diagnostics/LaunchDiagnostics.h"
@@ -425,6 +424,19 @@ void ScreenCaptureModule::start()
     m_running = std::move(running);
 }
 
+void ScreenCaptureModule::finish(std::function<void()> finished)
+{
+    // What the captures handed the sink reaches the history before anything stops.
+    auto delivered = [this, finished = std::move(finished)] {
+        if (m_sink) m_sink->deliverPending();
+        finished();
+    };
+    if (CaptureCoordinator* running = coordinator())
+        running->finishBeforeQuitting(std::move(delivered));
+    else
+        delivered();
+}
+
 void ScreenCaptureModule::stop()
 {
     m_registrations.clear();
@@ -478,8 +490,8 @@ void ScreenCaptureModule::annotateImage(const QImage& image)
 void ScreenCaptureModule::deliverCapturedImage(const QByteArray& png)
 {
     if (CaptureCoordinator* running = coordinator())
-        running->applyAnnotationResult(AnnotationResult::finishedWith(png, AnnotationAction::copy), std::nullopt,
-                                       false, std::nullopt);
+        running->applyAnnotationResult(AnnotationResult::finishedWith(png, AnnotationAction::copy),
+                                       std::nullopt, false, std::nullopt);
 }
 
 void ScreenCaptureModule::captureFullScreen(double extraDelay)
@@ -656,35 +668,38 @@ std::vector<Command> ScreenCaptureModule::commands()
 
 std::unique_ptr<ScreenCaptureModule> ScreenCaptureModule::make(const ModuleResolver::Resolved& resolved)
 {
-    const SharedServices& services = resolved.need<SharedServices>();
-    return std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
-        .clock = services.clock,
-        .mainQueue = services.mainQueue,
-        .executor = services.executor,
-        .texts = *services.localization,
+    FloatingToast& toast = resolved.need<FloatingToast>();
+    auto toastChrome = std::make_unique<FloatingToastChrome>(toast);
+    auto module = std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
+        .clock = resolved.need<std::shared_ptr<const Clock>>(),
+        .mainQueue = resolved.need<std::shared_ptr<MainQueue>>(),
+        .executor = resolved.need<std::shared_ptr<BackgroundExecutor>>(),
+        .texts = *resolved.need<std::shared_ptr<LocalizationManager>>(),
         .settings = resolved.need<SettingsService>(),
-        .commands = *services.commands,
+        .commands = *resolved.need<std::shared_ptr<CommandRegistry>>(),
         .desktop = resolved.need<SharedScreenCapture>(),
-        .compositing = services.compositing,
-        .permissions = services.permissions,
-        .textRecognizer = services.textRecognizer,
-        .textRecognition = services.screenshotText,
-        .ownPasteboardWrites = services.ownPasteboardWrites,
-        .fileAccess = services.fileAccess,
-        .files = services.files,
+        .compositing = resolved.need<std::shared_ptr<DesktopCompositing>>(),
+        .permissions = resolved.need<std::shared_ptr<SystemPermissions>>(),
+        .textRecognizer = resolved.need<std::shared_ptr<TextRecognizing>>(),
+        .textRecognition = resolved.need<std::shared_ptr<ScreenshotTextRecognition>>(),
+        .ownPasteboardWrites = resolved.need<std::shared_ptr<OwnPasteboardLedger>>(),
+        .fileAccess = resolved.need<std::shared_ptr<SecurityScopedFileAccess>>(),
+        .files = resolved.need<std::shared_ptr<FileWorkspace>>(),
         .history = resolved.need<CaptureServices>(),
-        .toast = resolved.need<FloatingToast>(),
-        .toastChrome = resolved.need<FloatingToastChrome>(),
+        .toast = toast,
+        .toastChrome = *toastChrome,
         .appearance = resolved.need<DesktopAppearance>(),
         .editorServices = resolved.need<AnnotationEditorServices>(),
         .scrollCapture = resolved.want<ScrollCaptureStarting>(),
         .pinning = resolved.want<CapturePinning>(),
         .audioRecorder = resolved.want<AudioRecorder>(),
         .audioDisplay = resolved.want<AudioRecordingDisplay>(),
-        .diagnostics = services.captureLog,
+        .diagnostics = resolved.need<std::shared_ptr<ScreenshotDiagnostics>>(),
         .screenRecording = resolved.want<ScreenRecordingParts>(),
         .translation = resolved.want<RegionTranslation>(),
     });
+    module->m_ownToastChrome = std::move(toastChrome);
+    return module;
 }
 
 } // namespace tulvo

@@ -32,7 +32,6 @@ namespace tulvo {
 
 class FloatingToast;
 class FloatingToastChrome;
-struct SharedServices;
 
 class AnnotationEditorServices;
 class AudioRecordingSession;
@@ -67,11 +66,18 @@ class ScreenCaptureModule final : public Module,
                                   public CaptureObstructions,
                                   public CapturedImageDelivering {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::screenCapture;
     using Offers =
         ModuleTypes<ScreenCaptureModule, ImageAnnotating, CaptureObstructions, CapturedImageDelivering>;
     using Needs =
         ModuleTypes<SharedScreenCapture, AnnotationEditorServices, CaptureServices, DesktopAppearance,
-                    FloatingToast, FloatingToastChrome, SettingsService, SharedServices>;
+                    FloatingToast, SettingsService, std::shared_ptr<const Clock>, std::shared_ptr<MainQueue>,
+                    std::shared_ptr<BackgroundExecutor>, std::shared_ptr<LocalizationManager>,
+                    std::shared_ptr<CommandRegistry>, std::shared_ptr<OwnPasteboardLedger>,
+                    std::shared_ptr<SecurityScopedFileAccess>, std::shared_ptr<FileWorkspace>,
+                    std::shared_ptr<DesktopCompositing>, std::shared_ptr<SystemPermissions>,
+                    std::shared_ptr<TextRecognizing>, std::shared_ptr<ScreenshotTextRecognition>,
+                    std::shared_ptr<ScreenshotDiagnostics>>;
     // Audio-only recording with its panel, and screen recording's parts, where they are offered.
     using Wants = ModuleTypes<CapturePinning, ScrollCaptureStarting, RegionTranslation, AudioRecorder,
                               AudioRecordingDisplay, ScreenRecordingParts>;
@@ -146,6 +152,9 @@ public:
     // open yet); where they cannot be opened, keeps the reason for the entry points to tell.
     // Registers the capture shortcut's and the tray's commands either way.
     void start() override;
+    // A selection under way ends as Escape ends it and a recording is delivered as Stop delivers it,
+    // while everything it uses still runs.
+    void finish(std::function<void()> finished) override;
     // Closes every card and overlay, closes the sink once the captures it is storing are stored and
     // lets go of the services.
     void stop() override;
@@ -200,6 +209,9 @@ private:
     bool recordsScreen() const;
     void registerCommands();
 
+    // The application's toast as part of the capture chrome, when make() made the module: it
+    // outlives everything below that reaches it through m_deps.
+    std::unique_ptr<FloatingToastChrome> m_ownToastChrome;
     Deps m_deps;
     // The window that steps aside before each capture; shared with the host that asks it.
     std::shared_ptr<CaptureObstruction*> m_obstruction = std::make_shared<CaptureObstruction*>(nullptr);

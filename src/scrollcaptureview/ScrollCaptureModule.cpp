@@ -3,7 +3,6 @@
 #include "capture/SharedScreenCapture.h"
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
-#include "core/SharedServices.h"
 #include "localization/Localization.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "platform/RegionFrameStreaming.h"
@@ -123,17 +122,16 @@ bool ScrollCaptureModule::start(const QRectF& region, std::optional<std::uint32_
 
 std::unique_ptr<ScrollCaptureModule> ScrollCaptureModule::make(const ModuleResolver::Resolved& resolved)
 {
-    const SharedServices& services = resolved.need<SharedServices>();
     return std::make_unique<ScrollCaptureModule>(ScrollCaptureModule::Deps{
-        .mainQueue = services.mainQueue,
-        .executor = *services.executor,
-        .clock = services.clock,
+        .mainQueue = resolved.need<std::shared_ptr<MainQueue>>(),
+        .executor = *resolved.need<std::shared_ptr<BackgroundExecutor>>(),
+        .clock = resolved.need<std::shared_ptr<const Clock>>(),
         .platform = resolved.need<ScrollCaptureDesktop>(),
         .screen = resolved.need<SharedScreenCapture>(),
-        .texts = *services.localization,
+        .texts = *resolved.need<std::shared_ptr<LocalizationManager>>(),
         .settings = resolved.need<SettingsService>(),
         .appearance = resolved.need<DesktopAppearance>(),
-        .compositing = services.compositing,
+        .compositing = resolved.need<std::shared_ptr<DesktopCompositing>>(),
     });
 }
 

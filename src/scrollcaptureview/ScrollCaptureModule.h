@@ -17,7 +17,7 @@
 
 namespace tulvo {
 
-struct SharedServices;
+class LocalizationManager;
 
 class BackgroundExecutor;
 class Clock;
@@ -36,9 +36,12 @@ struct ScreenCapturePlatform;
 
 class ScrollCaptureModule final : public Module, public ScrollCaptureStarting {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::screenCapture;
     using Offers = ModuleTypes<ScrollCaptureModule, ScrollCaptureStarting>;
     using Needs = ModuleTypes<SharedScreenCapture, ScrollCaptureDesktop, DesktopAppearance, SettingsService,
-                              SharedServices>;
+                              std::shared_ptr<const Clock>, std::shared_ptr<MainQueue>,
+                              std::shared_ptr<BackgroundExecutor>, std::shared_ptr<LocalizationManager>,
+                              std::shared_ptr<DesktopCompositing>>;
     // Made from the services and modules it declares.
     static std::unique_ptr<ScrollCaptureModule> make(const ModuleResolver::Resolved& resolved);
 

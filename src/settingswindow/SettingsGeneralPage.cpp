@@ -1,7 +1,7 @@
 #include "interfacesettings/LanguageSettings.h"
 #include "interfacesettings/LookSettings.h"
 #include "localization/Localization.h"
-#include "settingswindow/SoundSettings.h"
+#include "multimedia/SoundSettings.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/GeneralSettings.h"
 #include "settingswindow/SettingsAppearancePickers.h"

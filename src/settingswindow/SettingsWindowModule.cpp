@@ -3,7 +3,6 @@
 #include "core/ApplicationQuitting.h"
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
-#include "core/SharedServices.h"
 #include "core/TrayCommands.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "hotkeys/HotkeysModule.h"
@@ -120,15 +119,14 @@ ModuleResolver::Factory<SettingsWindowModule>
 SettingsWindowModule::factory(HotkeyRecorderWidget::KeyCodeMapping keyCodeFor)
 {
     return [keyCodeFor](const ModuleResolver::Resolved& resolved) {
-        const SharedServices& services = resolved.need<SharedServices>();
         // Every area's pages.
         std::vector<SettingsPageSource*> pages = resolved.every<SettingsPageSource>();
         return std::make_unique<SettingsWindowModule>(SettingsWindowModule::Deps{
-            .commands = *services.commands,
-            .localization = *services.localization,
-            .mainQueue = services.mainQueue,
-            .clock = services.clock,
-            .permissions = services.permissions,
+            .commands = *resolved.need<std::shared_ptr<CommandRegistry>>(),
+            .localization = *resolved.need<std::shared_ptr<LocalizationManager>>(),
+            .mainQueue = resolved.need<std::shared_ptr<MainQueue>>(),
+            .clock = resolved.need<std::shared_ptr<const Clock>>(),
+            .permissions = resolved.need<std::shared_ptr<SystemPermissions>>(),
             .settings = resolved.need<SettingsService>(),
             .hotkeys = resolved.need<HotkeysModule>(),
             .appearance = resolved.need<DesktopAppearance>(),

@@ -24,8 +24,6 @@ class QScreen;
 
 namespace tulvo {
 
-struct SharedServices;
-
 class ApplicationQuitting;
 class CaptureSettingsModule;
 class Clock;
@@ -49,9 +47,12 @@ public:
 
 class SettingsWindowModule final : public Module, public SettingsOpening, private SettingsWindowRequests {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::panel;
     using Offers = ModuleTypes<SettingsWindowModule, SettingsOpening>;
-    using Needs =
-        ModuleTypes<HotkeysModule, ApplicationQuitting, DesktopAppearance, SettingsService, SharedServices>;
+    using Needs = ModuleTypes<HotkeysModule, ApplicationQuitting, DesktopAppearance, SettingsService,
+                              std::shared_ptr<const Clock>, std::shared_ptr<MainQueue>,
+                              std::shared_ptr<LocalizationManager>, std::shared_ptr<CommandRegistry>,
+                              std::shared_ptr<SystemPermissions>>;
     // The pages of the areas beside the window's own: every area's that offers some; the panel's
     // screen where there is a panel.
     using Wants = ModuleTypes<Every<SettingsPageSource>, PanelScreenAsking>;

@@ -3,7 +3,6 @@
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
 #include "core/FileURLPathDecoder.h"
-#include "core/SharedServices.h"
 #include "interfacesettings/LookSettings.h"
 #include "localization/Localization.h"
 #include "panel/ClipboardPanelViewModel.h"
@@ -287,9 +286,8 @@ void SnippetSettingsModule::showToast(const QString& text)
 
 std::unique_ptr<SnippetSettingsModule> SnippetSettingsModule::make(const ModuleResolver::Resolved& resolved)
 {
-    const SharedServices& services = resolved.need<SharedServices>();
     return std::make_unique<SnippetSettingsModule>(SnippetSettingsModule::Deps{
-        .texts = *services.localization,
+        .texts = *resolved.need<std::shared_ptr<LocalizationManager>>(),
         .settings = resolved.need<SettingsService>(),
         .appearance = resolved.need<DesktopAppearance>(),
         .panel = resolved.want<ClipboardPanelAccess>(),

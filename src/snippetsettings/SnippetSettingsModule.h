@@ -18,8 +18,6 @@
 
 namespace tulvo {
 
-struct SharedServices;
-
 class ClipboardPanelAccess;
 class ClipboardPanelViewModel;
 class DesktopAppearance;
@@ -30,8 +28,9 @@ class SnippetSettingsModule final : public Module,
                                     public SettingsPageSource,
                                     private SnippetSettingsRequests {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::panel;
     using Offers = ModuleTypes<SnippetSettingsModule, SettingsPageSource>;
-    using Needs = ModuleTypes<DesktopAppearance, SettingsService, SharedServices>;
+    using Needs = ModuleTypes<DesktopAppearance, SettingsService, std::shared_ptr<LocalizationManager>>;
     // Its tab reaches the panel's model when it is first shown, after the panel started.
     using Wants = ModuleTypes<ClipboardPanelAccess>;
     // Made from the services and modules it declares.

@@ -153,6 +153,8 @@ CloudSyncEngine::~CloudSyncEngine()
         std::lock_guard lock(m_statusMutex);
         if (m_liveDriver) m_liveDriver->stop();
         m_transferStop.request_stop();
+        m_ending = true;
+        if (m_connecting) m_connecting->abandon();
     }
     m_assets->cancelTransfers();
     m_scheduler->stop();
@@ -341,7 +343,18 @@ void CloudSyncEngine::startOnQueue()
         return;
     }
 
+    // The first call connects: the engine's end abandons it rather than waiting for the server.
+    {
+        std::lock_guard lock(m_statusMutex);
+        if (m_ending) return;
+        m_connecting = connection->database.get();
+    }
     const auto identity = connection->database->accountIdentity();
+    {
+        std::lock_guard lock(m_statusMutex);
+        m_connecting = nullptr;
+        if (m_ending) return;
+    }
     if (!identity) {
         const QString text = QStringLiteral("connect: ") + identity.error().message;
         if (isServerUnreachable(identity.error().code)) {

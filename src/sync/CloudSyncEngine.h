@@ -248,6 +248,10 @@ private:
     SyncDriver* m_liveDriver = nullptr;
     // Ends the upload rounds under way.
     std::stop_source m_transferStop;
+    // The cloud the start under way is connecting to, so that the engine's end abandons the attempt
+    // instead of waiting for a server that does not answer; and whether the end has begun.
+    CloudDatabase* m_connecting = nullptr;
+    bool m_ending = false;
     Status m_status;
     QString m_deviceID = QStringLiteral("unassigned");
     std::function<void()> m_onStatusChanged;

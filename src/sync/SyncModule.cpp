@@ -4,7 +4,6 @@
 #include "core/Clock.h"
 #include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
-#include "core/SharedServices.h"
 #include "history/CaptureServices.h"
 #include "localization/Localization.h"
 #include "settings/SettingsService.h"
@@ -84,11 +83,10 @@ void SyncModule::manualCategoryDeleted(const QString& categoryID)
 
 std::unique_ptr<SyncModule> SyncModule::make(const ModuleResolver::Resolved& resolved)
 {
-    const SharedServices& services = resolved.need<SharedServices>();
     return std::make_unique<SyncModule>(SyncModule::Deps{
-        .clock = services.clock,
-        .mainQueue = services.mainQueue,
-        .localization = *services.localization,
+        .clock = resolved.need<std::shared_ptr<const Clock>>(),
+        .mainQueue = resolved.need<std::shared_ptr<MainQueue>>(),
+        .localization = *resolved.need<std::shared_ptr<LocalizationManager>>(),
         .settings = resolved.need<SettingsService>(),
         .engine = resolved.need<SyncEngineAccess>().syncEngine(),
         .panel = resolved.want<SyncPanel>(),

@@ -18,7 +18,6 @@
 namespace tulvo {
 
 class CaptureServices;
-struct SharedServices;
 
 class ClipSyncStoring;
 class Clock;
@@ -32,9 +31,12 @@ class SyncWiring;
 
 class SyncModule final : public Module, public SettingsFollowing, public PanelSyncing {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::sync;
     using Offers = ModuleTypes<SyncModule>;
     // The engine it runs.
-    using Needs = ModuleTypes<SyncEngineAccess, CaptureServices, SettingsService, SharedServices>;
+    using Needs =
+        ModuleTypes<SyncEngineAccess, CaptureServices, SettingsService, std::shared_ptr<const Clock>,
+                    std::shared_ptr<MainQueue>, std::shared_ptr<LocalizationManager>>;
     // The panel the sync shows its state in; none: no panel.
     using Wants = ModuleTypes<SyncPanel>;
     // Made from the services and modules it declares.

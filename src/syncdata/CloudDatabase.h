@@ -211,6 +211,11 @@ public:
 
     // The server and account this database is connected as; notAuthenticated without a valid login.
     virtual CloudResult<CloudAccountIdentity> accountIdentity() = 0;
+
+    // From any thread, while another uses the database: a connection attempt under way gives up
+    // promptly with operationCancelled, and so does every later call. For an owner that goes while a
+    // server has not answered yet. Nothing where no call can wait on a server.
+    virtual void abandon() {}
 };
 
 } // namespace tulvo

@@ -5,7 +5,6 @@
 #include "core/MainQueue.h"
 #include "core/NameTable.h"
 #include "core/SecretStore.h"
-#include "core/SharedServices.h"
 #include "core/UTI.h"
 #include "history/CaptureServices.h"
 #include "localization/Localization.h"
@@ -229,14 +228,13 @@ void SyncSettingsModule::copyRecoveryCode(const QString& code)
 
 std::unique_ptr<SyncSettingsModule> SyncSettingsModule::make(const ModuleResolver::Resolved& resolved)
 {
-    const SharedServices& services = resolved.need<SharedServices>();
     return std::make_unique<SyncSettingsModule>(SyncSettingsModule::Deps{
-        .texts = *services.localization,
-        .mainQueue = services.mainQueue,
+        .texts = *resolved.need<std::shared_ptr<LocalizationManager>>(),
+        .mainQueue = resolved.need<std::shared_ptr<MainQueue>>(),
         .settings = resolved.need<SettingsService>(),
         .platform = resolved.need<SyncPlatform>(),
-        .executor = services.executor,
-        .clock = services.clock,
+        .executor = resolved.need<std::shared_ptr<BackgroundExecutor>>(),
+        .clock = resolved.need<std::shared_ptr<const Clock>>(),
         .sync = resolved.want<SyncModule>(),
         .panel = resolved.want<ClipboardPanelAccess>(),
         .syncStore = resolved.need<CaptureServices>().store(),

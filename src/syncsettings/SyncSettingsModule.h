@@ -19,7 +19,6 @@
 namespace tulvo {
 
 class CaptureServices;
-struct SharedServices;
 
 class BackgroundExecutor;
 class ClipSyncStoring;
@@ -40,7 +39,9 @@ public:
     using Offers = ModuleTypes<SyncSettingsModule, SettingsPageSource>;
     // The keyring under "app.tulvo.sync" (the server's password and the sync key) and the server
     // check the sub-tab offers as "Test Connection".
-    using Needs = ModuleTypes<SyncPlatform, CaptureServices, SettingsService, SharedServices>;
+    using Needs = ModuleTypes<SyncPlatform, CaptureServices, SettingsService, std::shared_ptr<const Clock>,
+                              std::shared_ptr<MainQueue>, std::shared_ptr<BackgroundExecutor>,
+                              std::shared_ptr<LocalizationManager>>;
     // The sync as it runs, and the panel's model for the transfers and the clipboard; reached when
     // the sub-tab is first shown, after they started.
     using Wants = ModuleTypes<SyncModule, ClipboardPanelAccess>;

@@ -40,6 +40,12 @@ protected:
 
 } // namespace floating_toast_detail
 
+std::unique_ptr<FloatingToast> FloatingToast::make(const ModuleResolver::Resolved& resolved)
+{
+    return std::make_unique<FloatingToast>(resolved.need<std::shared_ptr<MainQueue>>(),
+                                           resolved.need<SettingsService>());
+}
+
 FloatingToast::FloatingToast(std::shared_ptr<MainQueue> mainQueue, const SettingsService& settings)
     : m_mainQueue(std::move(mainQueue)), m_settings(settings)
 {

@@ -10,9 +10,13 @@
 // fades out and leaves. It is part of the capture interface: window picking never offers it, and it
 // is shown with the sharing type the settings give at that moment.
 //
+// The application runs one, as a module the features that show toasts need; it goes after them.
+//
 // Main thread; its dismissal waits on the injected main queue, tied to this object's lifetime.
 
 #include "core/Lifetime.h"
+#include "core/Module.h"
+#include "core/ModuleResolver.h"
 #include "core/ToastShowing.h"
 #include "system/CaptureProcessVisibility.h"
 
@@ -28,8 +32,13 @@ namespace tulvo {
 class MainQueue;
 class SettingsService;
 
-class FloatingToast final : public ToastShowing {
+class FloatingToast final : public Module, public ToastShowing {
 public:
+    using Offers = ModuleTypes<FloatingToast>;
+    using Needs = ModuleTypes<std::shared_ptr<MainQueue>, SettingsService>;
+    // Made from the services it declares.
+    static std::unique_ptr<FloatingToast> make(const ModuleResolver::Resolved& resolved);
+
     // Distance of the toast's bottom edge from the bottom of its screen's free area (above a panel
     // at the bottom of the screen).
     static constexpr int kBottomOffset = 120;
@@ -47,6 +56,11 @@ public:
 
     FloatingToast(const FloatingToast&) = delete;
     FloatingToast& operator=(const FloatingToast&) = delete;
+
+    // Module: nothing is on screen until a feature shows a message; a message on screen at the end
+    // goes with the toast.
+    void start() override {}
+    void stop() override {}
 
     // Shows `text` as it is (callers pass localized text), unwrapped, for `seconds` before it fades.
     void show(const QString& text, double seconds) override;

@@ -37,7 +37,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
 #include "settingswindow/GeneralSettings.h"
-#include "settingswindow/SoundSettings.h"
+#include "multimedia/SoundSettings.h"
 #include "shell/PanelWindow.h"
 #include "shell/PanelWindowController.h"
 #include "storage/ClipStoreSQLite.h"

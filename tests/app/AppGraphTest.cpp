@@ -6,12 +6,17 @@
 #include "AppModules.h"
 
 #include "capture/CaptureCardController.h"
+#include "capture/CaptureCoordinator.h"
+#include "core/ModuleResolver.h"
 #include "history/ClipboardCaptureSettings.h"
 #include "hotkeys/HotkeySettings.h"
+#include "ocr/HistoryTextRecognitionModule.h"
+#include "ocr/OCRCoordinator.h"
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationSettings.h"
 #include "presentationview/PresentationModule.h"
-#include "recordingchrome/AudioRecordingModule.h"
+#include "recording/AudioRecordingModule.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "scrollcapture/ScrollCaptureController.h"
 #include "scrollcaptureview/ScrollCaptureModule.h"
@@ -110,6 +115,41 @@ TEST_F(AppGraphTest, EachServiceIsMadeOnceOverTheOneClockAndMainQueue)
     EXPECT_EQ(panels.existing(), &made);
     EXPECT_NE(services.thumbnails, nullptr);
     EXPECT_FALSE(services.fileAccess->isNeeded()) << "this build is the direct channel";
+}
+
+// The services the features share are their areas' modules: each is made before the modules that
+// use it, runs once launching is done, and follows its settings while it runs.
+TEST_F(AppGraphTest, TheSharedServicesAreTheirAreasModulesMadeBeforeTheirUsers)
+{
+    launch();
+    ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+    const ModuleResolver* modules = delegate->modules();
+    ASSERT_NE(modules, nullptr);
+    const std::vector<QString> made = modules->madeOrder();
+    const auto at = [&](const char* name) {
+        const auto found = std::ranges::find(made, QString::fromLatin1(name));
+        EXPECT_NE(found, made.end()) << name << " was not made";
+        return found - made.begin();
+    };
+    for (const char* user : {"PasteQueueModule", "PinsModule", "ScreenCaptureModule", "ClipboardPanelModule",
+                             "ScreenRecordingModule", "PresentationModule"})
+        EXPECT_LT(at("FloatingToast"), at(user)) << user;
+    for (const char* user : {"PinsModule", "ClipboardPanelModule"})
+        EXPECT_LT(at("LinkPreviewModule"), at(user)) << user;
+    for (const char* service : {"HistoryUpkeepModule", "DefaultExclusionModule", "CapturePauseModule",
+                                "CopySoundModule", "HistoryTextRecognitionModule", "UpdaterModule"})
+        EXPECT_NE(std::ranges::find(made, QString::fromLatin1(service)), made.end()) << service;
+    ASSERT_NE(delegate->floatingToast(), nullptr);
+    ASSERT_NE(delegate->capturePause(), nullptr);
+    ASSERT_NE(delegate->copySound(), nullptr);
+
+    // The history's images are read from text recognition's launch step on.
+    HistoryTextRecognitionModule* reading = moduleOf<HistoryTextRecognitionModule>(*delegate);
+    ASSERT_NE(reading, nullptr);
+    EXPECT_TRUE(modules->isStarted(*reading));
+    ASSERT_NE(reading->coordinator(), nullptr);
+    EXPECT_TRUE(reading->coordinator()->isEnabled());
+    EXPECT_TRUE(reading->coordinator()->isObserving());
 }
 
 // The probe keeps an X connection of its own: it is open only while a key display runs, as
@@ -581,6 +621,54 @@ TEST_F(AppGraphTest, TheScreenshotShortcutStartsASessionOverTheDisplays)
     const int grabsBefore = platform->displays->grabCalls();
     ASSERT_TRUE(platform->hotKeys->press(screenshot));
     EXPECT_TRUE(driveUntil([&] { return platform->displays->grabCalls() > grabsBefore; }));
+}
+
+// The modules end in the order of their graph, each before what it needs or wants, with a recording's
+// selection up (its overlays use the recording's arming and the shortcuts' keyboard). Ended one by
+// one, each stopped and destroyed before the next stops, a stop that reached a module already ended
+// would reach freed memory, which the sanitizer build reports.
+TEST_F(AppGraphTest, TheModulesEndInTheOrderOfTheirGraphAndNoStopReachesOneAlreadyEnded)
+{
+    platform->displays->setScreens({oneDisplay()});
+    launch();
+    ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+    ModuleResolver* modules = const_cast<ModuleResolver*>(delegate->modules());
+    ASSERT_NE(modules, nullptr);
+    const std::vector<QString> order = modules->endOrder();
+    const auto at = [&](const char* name) {
+        const auto found = std::ranges::find(order, QString::fromLatin1(name));
+        EXPECT_NE(found, order.end()) << name;
+        return found - order.begin();
+    };
+    // Screen capture records with the recording's parts, whose live drawing watches keys with the
+    // shortcuts' keyboard monitor.
+    EXPECT_LT(at("ScreenCaptureModule"), at("ScreenRecordingModule"));
+    EXPECT_LT(at("ScreenRecordingModule"), at("HotkeysModule"));
+    // The settings window shows the pages, which show the panel's model.
+    EXPECT_LT(at("SettingsWindowModule"), at("PanelSettingsModule"));
+    EXPECT_LT(at("SettingsWindowModule"), at("HistorySettingsModule"));
+    // The sync over its engine; the shared grabbing last of the capture parts.
+    EXPECT_LT(at("SyncModule"), at("CloudSyncModule"));
+    EXPECT_LT(at("ScreenCaptureModule"), at("SharedScreenCapture"));
+
+    // A recording of a region picked as the record mode's selection hands it over, running with its
+    // live drawing.
+    settings_testing::storeRecord<RecordingSettings>(
+        defaults, [](RecordingSettings& recording) { recording.countdown = 0; });
+    ScreenCaptureModule* capture = moduleOf<ScreenCaptureModule>(*delegate);
+    ASSERT_NE(capture, nullptr);
+    CaptureCoordinator* coordinator = capture->coordinator();
+    ASSERT_NE(coordinator, nullptr);
+    ScreenRecorder::Pick pick;
+    pick.screenRect = QRectF(40, 40, 320, 200);
+    coordinator->recordRegionPicked(pick);
+    ASSERT_TRUE(driveUntil([&] { return coordinator->recordingState() == CaptureSession::State::capturing; }))
+        << int(coordinator->recordingState());
+    modules->endEachInTurn();
+    EXPECT_EQ(moduleOf<ScreenCaptureModule>(*delegate), nullptr);
+    EXPECT_EQ(moduleOf<HotkeysModule>(*delegate), nullptr);
+    // What was queued for the ended modules runs as nothing.
+    clock->advance(1);
 }
 
 } // namespace tulvo::testing

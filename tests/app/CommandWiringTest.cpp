@@ -39,7 +39,7 @@
 #include "platform/WindowListing.h"
 #include "quicklook/QuickLookController.h"
 #include "recordingchrome/AudioRecordingHUD.h"
-#include "recordingchrome/AudioRecordingModule.h"
+#include "recording/AudioRecordingModule.h"
 #include "recordingtargets/RecordingSettings.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "screenshotoverlay/CaptureModeShortcuts.h"
@@ -865,6 +865,8 @@ protected:
         test.bringUp(command_wiring_test::surfaceOf(command.scope));
         QSignalSpy quit(test.delegate.get(), &AppDelegate::quitRequested);
         test.trigger(command);
+        // Once the modules have finished what was under way, on a later turn.
+        EXPECT_TRUE(test.driveUntil([&] { return quit.count() > 0; }));
         EXPECT_EQ(quit.count(), 1);
     }
 

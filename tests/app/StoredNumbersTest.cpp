@@ -29,7 +29,7 @@
 #include "settingswindow/SettingsWindowController.h"
 #include "settingswindow/SettingsWindowModule.h"
 #include "settingswindow/SettingsWindowSettings.h"
-#include "settingswindow/SoundSettings.h"
+#include "multimedia/SoundSettings.h"
 #include "sync/SyncSettings.h"
 #include "system/CaptureSharingSettings.h"
 #include "translation/TranslationSettings.h"

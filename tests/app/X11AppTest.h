@@ -219,6 +219,14 @@ protected:
                                    [](const QRect& frame) { return frame.size() == QSize(1280, 800); });
     }
 
+    // The program the tests run: this build's, or the one $TULVO_APP_UNDER_TEST names (another build
+    // of the same tree, e.g. the Release build for its figures).
+    static QString applicationUnderTest()
+    {
+        const QString other = qEnvironmentVariable("TULVO_APP_UNDER_TEST");
+        return other.isEmpty() ? QStringLiteral(TULVO_APP) : other;
+    }
+
     // Changes an area's record in the settings file the application starts with next.
     template <SettingsRecord R> void storeRecord(const std::function<void(R&)>& adjust) const
     {
@@ -239,7 +247,7 @@ protected:
         // One reader, also when a test starts the application again.
         QObject::disconnect(&application, &QProcess::readyRead, nullptr, nullptr);
         QObject::connect(&application, &QProcess::readyRead, [this] { output += application.readAll(); });
-        application.start(QStringLiteral(TULVO_APP), {});
+        application.start(applicationUnderTest(), {});
         if (!application.waitForStarted(10000)) return false;
         if (QTest::qWaitFor([&] { return output.contains("launch complete"); }, 30000)) return true;
         // A launch that hangs says where: the stacks of its threads join the failure's context.

@@ -136,9 +136,12 @@ TEST_F(ResolverTest, MakesAndStartsAfterWhatIsNeededAndEndsInReverse)
     EXPECT_EQ(journal.lines, QStringList({"start storage", "start window", "start sync"}));
 
     journal.lines.clear();
+    // Not the reverse of the start: the window, which wants the sync, stops before it although the
+    // sync started last.
     resolver.stopAll();
-    EXPECT_EQ(journal.lines, QStringList({"stop sync", "stop window", "stop storage"}));
+    EXPECT_EQ(journal.lines, QStringList({"stop window", "stop sync", "stop storage"}));
     EXPECT_FALSE(resolver.isStarted(*window));
+    EXPECT_EQ(resolver.endOrder(), (std::vector<QString>{"WindowModule", "SyncModule", "StorageModule"}));
 }
 
 TEST_F(ResolverTest, GoingAwayStopsWhatRunsThenDropsTheLastMadeFirst)
@@ -157,6 +160,117 @@ TEST_F(ResolverTest, GoingAwayStopsWhatRunsThenDropsTheLastMadeFirst)
     }
     EXPECT_EQ(journal.lines, QStringList({"stop storage", "drop sync", "drop storage"}));
 }
+
+TEST_F(ResolverTest, WhatWantsAModuleIsDroppedBeforeItWhateverTheOrderOfStarting)
+{
+    {
+        ModuleResolver scoped;
+        scoped.provide<Settings>(settings);
+        scoped.add<SyncModule>(
+            [this](const ModuleResolver::Resolved&) { return std::make_unique<SyncModule>(journal); });
+        scoped.add<StorageModule>([this](const ModuleResolver::Resolved& resolved) {
+            return std::make_unique<StorageModule>(journal, resolved.need<Settings>());
+        });
+        scoped.add<WindowModule>([this](const ModuleResolver::Resolved& resolved) {
+            return std::make_unique<WindowModule>(journal, resolved.need<Storage>(),
+                                                  resolved.want<Syncing>());
+        });
+        ASSERT_TRUE(scoped.make());
+        scoped.start<WindowModule>();
+        scoped.start<SyncModule>();
+        journal.lines.clear();
+    }
+    EXPECT_EQ(journal.lines, QStringList({"stop window", "stop sync", "stop storage", "drop window",
+                                          "drop sync", "drop storage"}));
+}
+
+// A module that finishes what is under way when told to, at once or when the test says.
+class Finishing final : public Recorded {
+public:
+    using Offers = ModuleTypes<Finishing>;
+    using Needs = ModuleTypes<Storage>;
+    Finishing(Journal& journal, bool waits)
+        : Recorded(journal, "finishing"), m_waits(waits), m_journal(journal)
+    {
+    }
+    void finish(std::function<void()> finished) override
+    {
+        m_journal.lines << QStringLiteral("finish finishing");
+        if (m_waits)
+            pending = std::move(finished);
+        else
+            finished();
+    }
+    std::function<void()> pending;
+
+private:
+    bool m_waits;
+    Journal& m_journal;
+};
+
+class StorageFinishing final : public Recorded, public Storage {
+public:
+    using Offers = ModuleTypes<Storage>;
+    using Needs = ModuleTypes<>;
+    explicit StorageFinishing(Journal& journal) : Recorded(journal, "storage"), m_journal(journal) {}
+    int answer() const override { return 1; }
+    void finish(std::function<void()> finished) override
+    {
+        m_journal.lines << QStringLiteral("finish storage");
+        finished();
+    }
+
+private:
+    Journal& m_journal;
+};
+
+struct FinishingGraph : Graph {
+    void add(bool waits)
+    {
+        resolver.add<StorageFinishing>(
+            [this](const ModuleResolver::Resolved&) { return std::make_unique<StorageFinishing>(journal); });
+        resolver.add<Finishing>([this, waits](const ModuleResolver::Resolved&) {
+            return std::make_unique<Finishing>(journal, waits);
+        });
+        addSync();
+    }
+};
+
+class ResolverFinishTest : public ::testing::TestWithParam<bool>, protected FinishingGraph {};
+
+// Every started module finishes, the users before what they use, and none stops meanwhile; the end is
+// told once the last has finished, however late, and only once.
+TEST_P(ResolverFinishTest, EveryStartedModuleFinishesBeforeAnyStops)
+{
+    const bool waits = GetParam();
+    add(waits);
+    ASSERT_TRUE(resolver.make());
+    resolver.start<Finishing>();
+    journal.lines.clear();
+    int ended = 0;
+    resolver.finishAll([&] { ++ended; });
+    // The sync never started: it is not asked.
+    EXPECT_EQ(journal.lines, QStringList({"finish finishing", "finish storage"}));
+    EXPECT_EQ(ended, waits ? 0 : 1);
+    EXPECT_EQ(resolver.isFinishing(), waits);
+    if (waits) {
+        Finishing* finishing = resolver.module<Finishing>();
+        ASSERT_TRUE(finishing->pending);
+        finishing->pending();
+        // Told twice, it counts once.
+        finishing->pending();
+        EXPECT_EQ(ended, 1);
+    }
+    EXPECT_FALSE(resolver.isFinishing());
+    // Asked again, nothing finishes twice; the end is told at once.
+    resolver.finishAll([&] { ++ended; });
+    EXPECT_EQ(ended, 2);
+    resolver.stopAll();
+    EXPECT_EQ(journal.lines,
+              QStringList({"finish finishing", "finish storage", "stop finishing", "stop storage"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(AtOnceOrLater, ResolverFinishTest, ::testing::Bool());
 
 TEST_F(ResolverTest, AnAbsentWantIsNullAndNoError)
 {
@@ -286,6 +400,111 @@ TEST_F(ResolverTest, ModulesThatReachEachOtherLaterAreMadeAndFindEachOtherOnceMa
     EXPECT_EQ(back->front.get(), static_cast<Front*>(front));
     // Nothing offers it: none, and the making is not refused.
     EXPECT_EQ(Later<Back>().get(), nullptr);
+    // Reaching each other, they end in the reverse of one order of the graph.
+    resolver.startAll();
+    journal.lines.clear();
+    resolver.stopAll();
+    EXPECT_EQ(journal.lines.size(), 2);
+}
+
+// A module that reaches another only later: it stops before that one, although it was made and
+// started first.
+class LaterUserModule final : public Recorded {
+public:
+    using Offers = ModuleTypes<LaterUserModule>;
+    using Needs = ModuleTypes<>;
+    using Wants = ModuleTypes<Later<Back>>;
+    LaterUserModule(Journal& journal, Later<Back> back) : Recorded(journal, "user"), back(back) {}
+    Later<Back> back;
+};
+class PlainBackModule final : public Recorded, public Back {
+public:
+    using Offers = ModuleTypes<Back>;
+    using Needs = ModuleTypes<>;
+    explicit PlainBackModule(Journal& journal) : Recorded(journal, "back") {}
+};
+
+TEST_F(ResolverTest, ALaterWantOrdersTheEndAsAWantDoes)
+{
+    resolver.add<LaterUserModule>([this](const ModuleResolver::Resolved& resolved) {
+        return std::make_unique<LaterUserModule>(journal, resolved.later<Back>());
+    });
+    resolver.add<PlainBackModule>(
+        [this](const ModuleResolver::Resolved&) { return std::make_unique<PlainBackModule>(journal); });
+    ASSERT_TRUE(resolver.make());
+    EXPECT_EQ(journal.lines, QStringList({"make user", "make back"}));
+    resolver.start<LaterUserModule>();
+    resolver.start<PlainBackModule>();
+    journal.lines.clear();
+    resolver.stopAll();
+    EXPECT_EQ(journal.lines, QStringList({"stop user", "stop back"}));
+}
+
+// Modules that declare their launch phase, and one that declares none.
+class EarlyModule final : public Recorded, public Storage {
+public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::pins;
+    using Offers = ModuleTypes<Storage>;
+    using Needs = ModuleTypes<Settings>;
+    explicit EarlyModule(Journal& journal) : Recorded(journal, "early") {}
+    int answer() const override { return 1; }
+};
+class LatePanelModule final : public Recorded {
+public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::panel;
+    using Offers = ModuleTypes<LatePanelModule>;
+    using Needs = ModuleTypes<Window>;
+    using Wants = ModuleTypes<Syncing>;
+    explicit LatePanelModule(Journal& journal) : Recorded(journal, "panel") {}
+};
+class LateSyncModule final : public Recorded, public Syncing {
+public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::panel;
+    using Offers = ModuleTypes<Syncing>;
+    using Needs = ModuleTypes<>;
+    explicit LateSyncModule(Journal& journal) : Recorded(journal, "sync") {}
+};
+
+// Each launch step starts the modules that declare it, in the order of the graph, each after what it
+// needs (a need declaring no phase starts with it); a phase nobody declares starts nothing.
+TEST_F(ResolverTest, EachLaunchPhaseStartsTheModulesThatDeclareIt)
+{
+    resolver.provide<Settings>(settings);
+    resolver.add<LatePanelModule>(
+        [this](const ModuleResolver::Resolved&) { return std::make_unique<LatePanelModule>(journal); });
+    resolver.add<LateSyncModule>(
+        [this](const ModuleResolver::Resolved&) { return std::make_unique<LateSyncModule>(journal); });
+    resolver.add<EarlyModule>(
+        [this](const ModuleResolver::Resolved&) { return std::make_unique<EarlyModule>(journal); });
+    resolver.add<WindowModule>([this](const ModuleResolver::Resolved& resolved) {
+        return std::make_unique<WindowModule>(journal, resolved.need<Storage>(), resolved.want<Syncing>());
+    });
+    ASSERT_TRUE(resolver.make());
+    journal.lines.clear();
+    resolver.startPhase(LaunchPhase::made);
+    EXPECT_TRUE(journal.lines.isEmpty());
+    resolver.startPhase(LaunchPhase::pins);
+    EXPECT_EQ(journal.lines, QStringList({"start early"}));
+    resolver.startPhase(LaunchPhase::panel);
+    EXPECT_EQ(journal.lines, QStringList({"start early", "start sync", "start window", "start panel"}));
+}
+
+// Ended one by one, each module is stopped and dropped before the next stops: a stop that reached a
+// module already ended would reach freed memory.
+TEST_F(ResolverTest, EndingEachInTurnStopsAndDropsInTheEndOrder)
+{
+    addWindow();
+    addSync();
+    addStorage();
+    resolver.provide<Settings>(settings);
+    ASSERT_TRUE(resolver.make());
+    resolver.startAll();
+    journal.lines.clear();
+    resolver.endEachInTurn();
+    EXPECT_EQ(journal.lines, QStringList({"stop window", "drop window", "stop sync", "drop sync",
+                                          "stop storage", "drop storage"}));
+    EXPECT_EQ(resolver.module<WindowModule>(), nullptr);
+    EXPECT_EQ(resolver.find<Storage>(), nullptr);
 }
 
 // Pages offered by several modules and the application, and two that take them: one every offer,

@@ -3,7 +3,7 @@
 #include "hotkeys/HotkeyRecorderWidget.h"
 #include "platform/SyntheticEvents.h"
 #include "interfacesettings/LookSettings.h"
-#include "settingswindow/SoundSettings.h"
+#include "multimedia/SoundSettings.h"
 #include "settingswindow/GeneralSettings.h"
 #include "settingswindow/SettingsAppearancePickers.h"
 #include "settingswindow/SettingsKit.h"

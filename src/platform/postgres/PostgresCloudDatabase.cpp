@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <utility>
 
 namespace tulvo {
@@ -149,6 +151,8 @@ struct PostgresCloudDatabase::Impl {
     QString account;
     std::vector<QString> announcedZones; // announcements taken from the connection, not yet given
     int wakeFd = -1;
+    // Set from any thread by abandon().
+    std::atomic<bool> abandoned = false;
 
     ~Impl()
     {
@@ -176,12 +180,43 @@ struct PostgresCloudDatabase::Impl {
             return std::unexpected(
                 cloudError(CloudErrorCode::invalidArguments, QStringLiteral("one server host, not a list")));
         }
-        const PostgresConnectionParameters parameters(settings, kConnectTimeoutSeconds);
-        // expand_dbname 0: a database name is a name, never a connection string of its own.
-        conn = PQconnectdbParams(parameters.keys(), parameters.values(), 0);
+        if (abandoned)
+            return std::unexpected(cloudError(CloudErrorCode::operationCancelled,
+                                              QStringLiteral("the connection was abandoned")));
+        {
+            const PostgresConnectionParameters parameters(settings, kConnectTimeoutSeconds);
+            // expand_dbname 0: a database name is a name, never a connection string of its own.
+            conn = PQconnectStartParams(parameters.keys(), parameters.values(), 0);
+        }
         if (!conn)
             return std::unexpected(
                 cloudError(CloudErrorCode::internalError, QStringLiteral("out of memory")));
+        // Driven here rather than by PQconnectdbParams, so that a server that accepts and never answers
+        // can be given up on when the owner goes.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectTimeoutSeconds);
+        PostgresPollingStatusType polling =
+            PQstatus(conn) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+        while (polling != PGRES_POLLING_OK && polling != PGRES_POLLING_FAILED) {
+            if (abandoned) {
+                disconnect();
+                return std::unexpected(cloudError(CloudErrorCode::operationCancelled,
+                                                  QStringLiteral("the connection was abandoned")));
+            }
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                disconnect();
+                return std::unexpected(
+                    cloudError(CloudErrorCode::networkUnavailable,
+                               QStringLiteral("no answer from the server within %1 seconds")
+                                   .arg(kConnectTimeoutSeconds)));
+            }
+            pollfd watched{PQsocket(conn), short(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+            const int ready = ::poll(&watched, 1, int(std::min<std::int64_t>(left.count(), kAbandonLookMs)));
+            if (ready < 0 && errno != EINTR) break;
+            if (ready <= 0) continue;
+            polling = PQconnectPoll(conn);
+        }
         if (PQstatus(conn) != CONNECTION_OK) {
             const QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed().section(u'\n', 0, 0);
             const bool login = PQconnectionNeedsPassword(conn) || PQconnectionUsedPassword(conn);
@@ -380,6 +415,11 @@ PostgresCloudDatabase::PostgresCloudDatabase(PostgresConnectionSettings settings
 }
 
 PostgresCloudDatabase::~PostgresCloudDatabase() = default;
+
+void PostgresCloudDatabase::abandon()
+{
+    m_d->abandoned = true;
+}
 
 bool PostgresCloudDatabase::isLocalSocket(const PostgresConnectionSettings& settings)
 {

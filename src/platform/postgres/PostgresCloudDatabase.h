@@ -53,6 +53,12 @@ public:
     // Connects now (else the first call does); networkUnavailable or notAuthenticated when that fails.
     CloudResult<void> connect();
 
+    // A connection attempt under way ends at its next look (within kAbandonLookMs); no call connects
+    // again.
+    void abandon() override;
+    // How often a connection attempt looks whether it was abandoned, milliseconds.
+    static constexpr int kAbandonLookMs = 50;
+
     CloudResult<void> saveZone(const QString& zone) override;
     CloudResult<void> deleteZone(const QString& zone) override;
     CloudResult<CloudModifyResults> modifyRecords(const std::vector<CloudRecord>& saves,

@@ -1,8 +1,7 @@
-#include "translationcardview/TranslationCardsModule.h"
+#include "translator/TranslationCardsModule.h"
 
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
-#include "core/SharedServices.h"
 #include "localization/Localization.h"
 #include "panel/PanelRequests.h"
 #include "pin/PinnedContentPayload.h"
@@ -135,12 +134,11 @@ TranslationCardActions TranslationCardsModule::cardActions()
 
 std::unique_ptr<TranslationCardsModule> TranslationCardsModule::make(const ModuleResolver::Resolved& resolved)
 {
-    const SharedServices& services = resolved.need<SharedServices>();
     return std::make_unique<TranslationCardsModule>(TranslationCardsModule::Deps{
         .translation = resolved.need<TranslationModule>(),
         .pins = resolved.want<PinRequesting>(),
         .pinches = resolved.want<PinnedStickerMagnifyEventRouter>(),
-        .compositing = services.compositing.get(),
+        .compositing = resolved.need<std::shared_ptr<DesktopCompositing>>().get(),
     });
 }
 

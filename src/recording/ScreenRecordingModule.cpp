@@ -1,9 +1,8 @@
-#include "recordingchrome/ScreenRecordingModule.h"
+#include "recording/ScreenRecordingModule.h"
 
 #include "captureview/ToastCaptureFeedback.h"
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
-#include "core/SharedServices.h"
 #include "editor/AnnotationEditorController.h"
 #include "editorview/AnnotationEditorServices.h"
 #include "editorview/ToolbarContext.h"
@@ -199,20 +198,19 @@ ModuleResolver::Factory<ScreenRecordingModule>
 ScreenRecordingModule::factory(std::shared_ptr<ScreenFrameSource> frames)
 {
     return [frames](const ModuleResolver::Resolved& resolved) {
-        const SharedServices& services = resolved.need<SharedServices>();
         PointerEffectParts& effects = resolved.need<PointerEffectParts>();
         return std::make_unique<ScreenRecordingModule>(
             ScreenRecordingModule::Deps{
-                .mainQueue = services.mainQueue,
-                .clock = services.clock,
-                .executor = *services.executor,
-                .texts = *services.localization,
+                .mainQueue = resolved.need<std::shared_ptr<MainQueue>>(),
+                .clock = resolved.need<std::shared_ptr<const Clock>>(),
+                .executor = *resolved.need<std::shared_ptr<BackgroundExecutor>>(),
+                .texts = *resolved.need<std::shared_ptr<LocalizationManager>>(),
                 .settings = resolved.need<SettingsService>(),
                 .desktop = resolved.need<ScreenRecordingDesktop>(),
-                .compositing = services.compositing,
+                .compositing = resolved.need<std::shared_ptr<DesktopCompositing>>(),
                 .screenCapture = resolved.need<SharedScreenCapture>(),
                 .editors = resolved.need<AnnotationEditorServices>(),
-                .diagnostics = *services.captureLog,
+                .diagnostics = *resolved.need<std::shared_ptr<ScreenshotDiagnostics>>(),
                 .toasts = resolved.need<FloatingToast>(),
                 .effects = {effects.desktop(), effects.keys(), effects.menus()},
                 .appearance = resolved.need<DesktopAppearance>(),

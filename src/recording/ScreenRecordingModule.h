@@ -28,7 +28,6 @@
 namespace tulvo {
 
 class FloatingToast;
-struct SharedServices;
 
 class AnnotationEditorServices;
 class BackgroundExecutor;
@@ -61,10 +60,13 @@ class QtRecordingWindowFactory;
 
 class ScreenRecordingModule final : public Module, public ScreenRecordingParts {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::screenCapture;
     using Offers = ModuleTypes<ScreenRecordingParts>;
-    using Needs =
-        ModuleTypes<SharedScreenCapture, PointerEffectParts, AnnotationEditorServices, DesktopAppearance,
-                    FloatingToast, ScreenRecordingDesktop, SettingsService, SharedServices>;
+    using Needs = ModuleTypes<SharedScreenCapture, PointerEffectParts, AnnotationEditorServices,
+                              DesktopAppearance, FloatingToast, ScreenRecordingDesktop, SettingsService,
+                              std::shared_ptr<const Clock>, std::shared_ptr<MainQueue>,
+                              std::shared_ptr<BackgroundExecutor>, std::shared_ptr<LocalizationManager>,
+                              std::shared_ptr<DesktopCompositing>, std::shared_ptr<ScreenshotDiagnostics>>;
     // Presentation mode (kept in the movie), the one keyboard watcher (live drawing's keys), the
     // pinches over the camera bubble and the sound sources recordings record, where they are offered.
     using Wants = ModuleTypes<Later<PresentationControllerAccess>, HotkeysModule,

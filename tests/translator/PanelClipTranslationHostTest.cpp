@@ -5,7 +5,7 @@
 
 #include "translationcardview/PanelClipTranslationHost.h"
 #include "network/CurlHttpClient.h"
-#include "translationcardview/TranslationModule.h"
+#include "translator/TranslationModule.h"
 
 #include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
@@ -30,7 +30,7 @@
 #include "translation/TranslationProviderConfiguration.h"
 #include "translation/TranslationSettings.h"
 #include "translationcardview/DictionaryEntryView.h"
-#include "translationcardview/TranslationCardsModule.h"
+#include "translator/TranslationCardsModule.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

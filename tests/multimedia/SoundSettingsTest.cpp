@@ -1,4 +1,4 @@
-#include "settingswindow/SoundSettings.h"
+#include "multimedia/SoundSettings.h"
 
 #include "fakes/SettingsRig.h"
 #include "fakes/WrittenSettingsFile.h"

@@ -42,7 +42,6 @@ class QWidget;
 namespace tulvo {
 
 class CaptureServices;
-struct SharedServices;
 
 class BackgroundExecutor;
 class Clock;
@@ -94,9 +93,14 @@ class TranslationModule final : public Module,
                                 private PanelClipTranslationHost::Cards,
                                 private TranslationHistoryRequests {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::made;
     using Offers = ModuleTypes<TranslationModule, SettingsPageSource,
                                PinnedImageTranslating, EditorTranslation, ClipboardPanelTranslation>;
-    using Needs = ModuleTypes<CaptureServices, DesktopAppearance, SettingsService, SharedServices>;
+    using Needs =
+        ModuleTypes<CaptureServices, DesktopAppearance, SettingsService, std::shared_ptr<const Clock>,
+                    std::shared_ptr<MainQueue>, std::shared_ptr<BackgroundExecutor>,
+                    std::shared_ptr<LocalizationManager>, std::shared_ptr<CommandRegistry>,
+                    std::shared_ptr<OwnPasteboardLedger>, std::shared_ptr<TextRecognizing>>;
     // Its factory: made from the services and modules it declares, over what the application opened
     // or chose for it.
     static ModuleResolver::Factory<TranslationModule> factory(TranslationPlatform platform,

@@ -29,7 +29,7 @@
 
 namespace tulvo {
 
-struct SharedServices;
+class LocalizationManager;
 
 class AnnotationEditorServices;
 class AudioDiscardDialog;
@@ -49,7 +49,9 @@ class AudioRecordingModule final : public Module,
                                    public AudioInputsAccess {
 public:
     using Offers = ModuleTypes<AudioRecorder, AudioRecordingDisplay, AudioInputsAccess>;
-    using Needs = ModuleTypes<DesktopAppearance, SettingsService, SharedServices>;
+    using Needs = ModuleTypes<DesktopAppearance, SettingsService, std::shared_ptr<const Clock>,
+                              std::shared_ptr<MainQueue>, std::shared_ptr<BackgroundExecutor>,
+                              std::shared_ptr<LocalizationManager>, std::shared_ptr<DesktopCompositing>>;
     // Whose tooltip bubble the panel's buttons use.
     using Wants = ModuleTypes<AnnotationEditorServices>;
     // Its factory: made from the services and modules it declares, over what the application opened

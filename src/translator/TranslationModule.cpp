@@ -1,9 +1,8 @@
-#include "translationcardview/TranslationModule.h"
+#include "translator/TranslationModule.h"
 
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
 #include "core/Features.h"
-#include "core/SharedServices.h"
 #include "editor/AnnotationEditorController.h"
 #include "editor/ServiceEditorTranslationHost.h"
 #include "history/CaptureServices.h"
@@ -301,19 +300,18 @@ ModuleResolver::Factory<TranslationModule> TranslationModule::factory(Translatio
                                                                       QString dataFolder, QString logFolder)
 {
     return [platform, dataFolder, logFolder](const ModuleResolver::Resolved& resolved) {
-        const SharedServices& services = resolved.need<SharedServices>();
         return std::make_unique<TranslationModule>(TranslationModule::Deps{
-            .mainQueue = services.mainQueue,
-            .clock = services.clock,
-            .executor = *services.executor,
-            .texts = services.localization,
+            .mainQueue = resolved.need<std::shared_ptr<MainQueue>>(),
+            .clock = resolved.need<std::shared_ptr<const Clock>>(),
+            .executor = *resolved.need<std::shared_ptr<BackgroundExecutor>>(),
+            .texts = resolved.need<std::shared_ptr<LocalizationManager>>(),
             .settings = resolved.need<SettingsService>(),
-            .commands = *services.commands,
+            .commands = *resolved.need<std::shared_ptr<CommandRegistry>>(),
             .platform = platform,
-            .recognizer = services.textRecognizer,
+            .recognizer = resolved.need<std::shared_ptr<TextRecognizing>>(),
             .recognitionLanguages = std::make_shared<RecognitionLanguages>(resolved.need<SettingsService>()),
             .pasteboard = resolved.need<CaptureServices>().pasteboard(),
-            .ownWrites = services.ownPasteboardWrites,
+            .ownWrites = resolved.need<std::shared_ptr<OwnPasteboardLedger>>(),
             .dataFolder = dataFolder,
             .logFolder = logFolder,
             .product = BuildTarget::current().product,

@@ -1,16 +1,19 @@
-#include "recordingchrome/AudioRecordingModule.h"
+#include "recording/AudioRecordingModule.h"
 
 #include "audiorecording/AudioCaptureEngine.h"
 #include "audiorecording/AudioRecordingController.h"
 #include "capture/CaptureSaveFolder.h"
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
-#include "core/SharedServices.h"
+#include "editorview/AnnotationEditorServices.h"
 #include "localization/Localization.h"
 #include "recordingchrome/AudioDiscardDialog.h"
 #include "recordingchrome/AudioRecordingHUD.h"
 #include "settings/DesktopAppearance.h"
 #include "settings/SettingsService.h"
+
+// The discard dialog keeps its box behind a QPointer.
+#include <QMessageBox>
 
 namespace tulvo {
 
@@ -123,16 +126,15 @@ std::shared_ptr<AudioInputs> AudioRecordingModule::audioInputs() const
 ModuleResolver::Factory<AudioRecordingModule> AudioRecordingModule::factory(AudioRecordingPlatform platform)
 {
     return [platform](const ModuleResolver::Resolved& resolved) {
-        const SharedServices& services = resolved.need<SharedServices>();
         return std::make_unique<AudioRecordingModule>(
             AudioRecordingModule::Deps{
-                .mainQueue = services.mainQueue,
-                .executor = *services.executor,
-                .clock = services.clock,
+                .mainQueue = resolved.need<std::shared_ptr<MainQueue>>(),
+                .executor = *resolved.need<std::shared_ptr<BackgroundExecutor>>(),
+                .clock = resolved.need<std::shared_ptr<const Clock>>(),
                 .settings = resolved.need<SettingsService>(),
-                .texts = *services.localization,
+                .texts = *resolved.need<std::shared_ptr<LocalizationManager>>(),
                 .appearance = &resolved.need<DesktopAppearance>(),
-                .compositing = services.compositing,
+                .compositing = resolved.need<std::shared_ptr<DesktopCompositing>>(),
                 .editors = resolved.want<AnnotationEditorServices>(),
             },
             platform);

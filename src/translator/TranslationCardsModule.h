@@ -14,13 +14,11 @@
 #include "core/Module.h"
 #include "core/ModuleResolver.h"
 #include "translation/RegionTranslationCards.h"
-#include "translationcardview/TranslationModule.h"
+#include "translator/TranslationModule.h"
 
 #include <memory>
 
 namespace tulvo {
-
-struct SharedServices;
 
 class DesktopCompositing;
 class PinRequesting;
@@ -33,8 +31,9 @@ class TranslationCardsModule final : public Module,
                                      public RegionTranslation,
                                      private TranslationCardPresenting {
 public:
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::pins;
     using Offers = ModuleTypes<TranslationCardsModule, RegionTranslation>;
-    using Needs = ModuleTypes<TranslationModule, SharedServices>;
+    using Needs = ModuleTypes<TranslationModule, std::shared_ptr<DesktopCompositing>>;
     using Wants = ModuleTypes<PinRequesting, PinnedStickerMagnifyEventRouter>;
     // Made from the services and modules it declares.
     static std::unique_ptr<TranslationCardsModule> make(const ModuleResolver::Resolved& resolved);

@@ -1,0 +1,326 @@
+// Quitting the program as a user or the desktop does it, on a real display with openbox and no
+// compositor, from each state a user can leave it in: idle, a screenshot's card up, the selection
+// overlay open, a recording armed, counting down, running (MP4 and GIF) or paused, the settings window
+// open, presentation mode showing the keys typed. Each case starts the program, brings the state
+// about and quits it, by SIGTERM (as a logout sends it) or by the Quit command (the one the tray's
+// Quit runs, reached here through the panel: Xvfb has no tray). The
+// program exits with status 0 within kExitWithinMs, the sanitizer build reports nothing, no keyboard
+// or pointer grab is left, and what was under way is delivered as its own command would deliver it: a
+// recording's movie lands in the save folder and in the history, as Stop gives it; a selection, an
+// armed recording and a countdown are given up, as Escape gives them up.
+
+#include "X11AppTest.h"
+#include "capture/CaptureFileSettings.h"
+#include "core/ClipKind.h"
+#include "fakes/X11GrabProbe.h"
+#include "hotkeys/HotkeyBinding.h"
+#include "presentation/PresentationSettings.h"
+#include "recordingtargets/RecordingSettings.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <iostream>
+#include <vector>
+
+namespace tulvo::testing {
+
+namespace quit_end_to_end_detail {
+
+// How soon the program must be gone once asked to quit, milliseconds.
+constexpr qint64 kExitWithinMs = 2000;
+// Ctrl+Alt+9 pauses and resumes a recording (the key codes of the shared vocabulary: 25 is 9).
+constexpr GlobalHotkeyBinding kPauseShortcut{25,
+                                             GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kOption};
+// Ctrl+Alt+P starts presentation mode (35 is P).
+constexpr GlobalHotkeyBinding kPresentationShortcut{35, GlobalHotkeyBinding::kCommand |
+                                                            GlobalHotkeyBinding::kOption};
+// The region a recording is armed over.
+constexpr QPoint kRegionFrom{300, 240};
+constexpr QPoint kRegionTo{620, 480};
+
+enum class QuitBy { signal, command };
+enum class Delivered { nothing, mp4, gif };
+
+} // namespace quit_end_to_end_detail
+
+class QuitEndToEndTest : public X11AppProcessTest {
+protected:
+    using Steps = std::function<void(QuitEndToEndTest&)>;
+    struct Case {
+        const char* name;
+        // The settings of the case, before the program starts (none: the defaults).
+        std::function<void(RecordingSettings&)> recording;
+        // Brings the state about; a fatal failure stops the case.
+        Steps bringAbout;
+        quit_end_to_end_detail::Delivered delivered;
+    };
+
+    QString saveFolder() const { return home.filePath(u"saved"_qs); }
+    QStringList saved(const QString& pattern) const
+    {
+        return QDir(saveFolder()).entryList({pattern}, QDir::Files);
+    }
+
+    bool waitFor(const std::function<bool()>& condition, int ms = 20000) const
+    {
+        return QTest::qWaitFor(condition, ms);
+    }
+
+    // ---- The states
+
+    // The selection overlay, up and holding the keyboard and the pointer.
+    void openOverlay()
+    {
+        const qsizetype held = output.count("overlay: holding the keyboard and pointer");
+        ASSERT_TRUE(press(u"ctrl+shift+2"_qs));
+        ASSERT_TRUE(waitFor([&] { return output.count("overlay: holding the keyboard and pointer") > held; }))
+            << failureContext().toStdString();
+    }
+    // A region dragged in the overlay's record mode: the recording is armed, its bar up.
+    void armRecording()
+    {
+        openOverlay();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(xdotool({u"key"_qs, u"r"_qs}));
+        ASSERT_TRUE(drag(quit_end_to_end_detail::kRegionFrom, quit_end_to_end_detail::kRegionTo));
+        // The overlay takes the drag's end before the next key.
+        QTest::qWait(300);
+    }
+    // The armed recording started with Return; with a countdown it counts down now.
+    void startRecording()
+    {
+        armRecording();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(xdotool({u"key"_qs, u"Return"_qs}));
+        // The overlay goes before the countdown or the recording begins.
+        ASSERT_TRUE(waitFor([&] { return !overlayShown(); })) << failureContext().toStdString();
+    }
+    // The recording's engine runs and has recorded a little.
+    void recordAWhile()
+    {
+        startRecording();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(waitFor([&] { return output.contains("recording capture:"); }))
+            << failureContext().toStdString();
+        QTest::qWait(800);
+    }
+    // A screenshot of a region taken with Return: copied, stored, its card up.
+    void takeScreenshot()
+    {
+        const std::size_t before = history().size();
+        openOverlay();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(drag(quit_end_to_end_detail::kRegionFrom, quit_end_to_end_detail::kRegionTo));
+        QTest::qWait(200);
+        ASSERT_TRUE(press(u"Return"_qs));
+        ASSERT_TRUE(waitFor([&] { return history().size() > before; })) << failureContext().toStdString();
+    }
+
+    // The settings window, shown from the panel with Ctrl+,.
+    void openSettings()
+    {
+        ASSERT_TRUE(press(u"ctrl+shift+v"_qs));
+        ASSERT_TRUE(waitFor(&panelShows)) << failureContext().toStdString();
+        ASSERT_TRUE(press(u"ctrl+comma"_qs));
+        ASSERT_TRUE(waitFor([&] { return output.contains("[settings] window shown on general"); }))
+            << failureContext().toStdString();
+    }
+    // Presentation mode drawing over the screen, showing the keys typed.
+    void present()
+    {
+        storeRecord<PresentationSettings>(
+            [](PresentationSettings& presentation) { presentation.effectKeyDisplay = true; });
+        ASSERT_TRUE(press(u"ctrl+alt+p"_qs));
+        ASSERT_TRUE(waitFor([&] { return applicationShowsAWindow(); })) << failureContext().toStdString();
+        ASSERT_TRUE(xdotool({u"type"_qs, u"abc"_qs}));
+    }
+
+    // ---- Quitting
+
+    // Whether the panel is on the screen.
+    static bool panelShows()
+    {
+        const ChildRun found =
+            runChild(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^Tulvo$"_qs});
+        return found.finished && found.exitCode == 0;
+    }
+    // Asks the program to quit; the time from then on counts.
+    void quit(quit_end_to_end_detail::QuitBy how, QElapsedTimer& asked)
+    {
+        if (how == quit_end_to_end_detail::QuitBy::signal) {
+            asked.start();
+            application.terminate();
+            return;
+        }
+        // The Quit command, as the tray's Quit runs it, from the panel's Ctrl+Q.
+        ASSERT_TRUE(press(u"ctrl+shift+v"_qs));
+        ASSERT_TRUE(waitFor(&panelShows)) << failureContext().toStdString();
+        asked.start();
+        ASSERT_TRUE(press(u"ctrl+q"_qs));
+    }
+
+    // Whether another client can take the keyboard and the pointer now.
+    bool inputIsFree() const
+    {
+        xcb_connection_t* connection = xcb_connect(session->display().toLatin1().constData(), nullptr);
+        if (xcb_connection_has_error(connection)) {
+            xcb_disconnect(connection);
+            return false;
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const bool free = x11KeyboardIsFree(connection, root) && x11PointerIsFree(connection, root);
+        xcb_disconnect(connection);
+        return free;
+    }
+
+    void run(const Case& c, quit_end_to_end_detail::QuitBy how)
+    {
+        using namespace quit_end_to_end_detail;
+        const char* byName = how == QuitBy::signal ? "SIGTERM" : "Quit";
+        SCOPED_TRACE(std::string(c.name) + " by " + byName);
+        QDir(saveFolder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(saveFolder()));
+        storeRecord<CaptureFileSettings>(
+            [this](CaptureFileSettings& settings) { settings.saveFolderLegacyPath = saveFolder(); });
+        storeRecord<RecordingSettings>([&](RecordingSettings& recording) {
+            recording = RecordingSettings{};
+            recording.countdown = 0;
+            if (c.recording) c.recording(recording);
+        });
+        output.clear();
+        ASSERT_TRUE(startApplication({}, [](HotkeySettings& shortcuts) {
+            shortcuts.recordingPause = kPauseShortcut;
+            shortcuts.presentation = kPresentationShortcut;
+        })) << failureContext().toStdString();
+        c.bringAbout(*this);
+        if (HasFatalFailure()) return;
+
+        QElapsedTimer asked;
+        quit(how, asked);
+        if (HasFatalFailure()) return;
+        const bool ended = application.waitForFinished(10000);
+        const qint64 ms = asked.elapsed();
+        output += application.readAll();
+        std::cout << "[ figure   ] quit " << c.name << " by " << byName << ": " << ms << " ms" << std::endl;
+        ASSERT_TRUE(ended) << "still running " << ms << " ms after the quit\n"
+                           << failureContext().toStdString();
+        EXPECT_EQ(application.exitStatus(), QProcess::NormalExit) << failureContext().toStdString();
+        EXPECT_EQ(application.exitCode(), 0) << failureContext().toStdString();
+        EXPECT_LT(ms, kExitWithinMs) << failureContext().toStdString();
+        for (const char* report : {"Sanitizer", "runtime error:"}) {
+            const qsizetype at = output.indexOf(report);
+            EXPECT_EQ(at, -1) << output.mid(std::max<qsizetype>(0, at - 200), 12000).toStdString();
+        }
+        EXPECT_TRUE(inputIsFree());
+
+        const QStringList movies = saved(u"*.mp4"_qs) + saved(u"*.gif"_qs);
+        if (c.delivered == Delivered::nothing) {
+            EXPECT_TRUE(movies.isEmpty()) << movies.join(u", "_qs).toStdString();
+            return;
+        }
+        const QStringList wanted = saved(c.delivered == Delivered::gif ? u"*.gif"_qs : u"*.mp4"_qs);
+        ASSERT_EQ(wanted.size(), 1) << failureContext().toStdString();
+        // As Stop files them: a movie as a recording, a GIF as the image file it is.
+        const ClipSubkind subkind =
+            c.delivered == Delivered::gif ? ClipSubkind::imageFile : ClipSubkind::recording;
+        EXPECT_TRUE(std::ranges::any_of(history(),
+                                        [&](const ClipItem& item) {
+                                            return item.subkind == subkind &&
+                                                   item.preview.contains(wanted.front());
+                                        }))
+            << "the history does not hold " << wanted.front().toStdString() << "\n"
+            << failureContext().toStdString();
+    }
+
+    static std::vector<Case> cases(bool windowUp)
+    {
+        using quit_end_to_end_detail::Delivered;
+        const auto gif = [](RecordingSettings& recording) { recording.format = u"gif"_qs; };
+        if (windowUp)
+            return {
+                {"the overlay open", {}, [](QuitEndToEndTest& t) { t.openOverlay(); }, Delivered::nothing},
+                {"a recording armed", {}, [](QuitEndToEndTest& t) { t.armRecording(); }, Delivered::nothing},
+                {"the settings window open",
+                 {},
+                 [](QuitEndToEndTest& t) { t.openSettings(); },
+                 Delivered::nothing},
+                {"presentation showing the keys",
+                 {},
+                 [](QuitEndToEndTest& t) { t.present(); },
+                 Delivered::nothing},
+            };
+        return {
+            {"idle", {}, [](QuitEndToEndTest&) {}, Delivered::nothing},
+            {"a screenshot's card up",
+             {},
+             [](QuitEndToEndTest& t) { t.takeScreenshot(); },
+             Delivered::nothing},
+            {"a recording counting down", [](RecordingSettings& recording) { recording.countdown = 3; },
+             [](QuitEndToEndTest& t) { t.startRecording(); }, Delivered::nothing},
+            {"an MP4 recording running", {}, [](QuitEndToEndTest& t) { t.recordAWhile(); }, Delivered::mp4},
+            {"a GIF recording running", gif, [](QuitEndToEndTest& t) { t.recordAWhile(); }, Delivered::gif},
+            {"a recording paused",
+             {},
+             [](QuitEndToEndTest& t) {
+                 t.recordAWhile();
+                 if (t.HasFatalFailure()) return;
+                 ASSERT_TRUE(press(u"ctrl+alt+9"_qs));
+                 QTest::qWait(300);
+             },
+             Delivered::mp4},
+        };
+    }
+};
+
+// Each entry of ctest runs one suite: the cases spread over three.
+class QuitBySignalEndToEndTest : public QuitEndToEndTest {};
+class QuitByCommandEndToEndTest : public QuitEndToEndTest {};
+class QuitWithAWindowUpEndToEndTest : public QuitEndToEndTest {};
+
+TEST_F(QuitBySignalEndToEndTest, EachStateEndsCleanlyInTimeWithWhatWasUnderWayDelivered)
+{
+    if (HasFatalFailure()) return;
+    for (const Case& c : cases(false)) {
+        run(c, quit_end_to_end_detail::QuitBy::signal);
+        if (application.state() != QProcess::NotRunning) {
+            application.kill();
+            application.waitForFinished(5000);
+        }
+    }
+}
+
+TEST_F(QuitByCommandEndToEndTest, EachStateEndsCleanlyInTimeWithWhatWasUnderWayDelivered)
+{
+    if (HasFatalFailure()) return;
+    for (const Case& c : cases(false)) {
+        run(c, quit_end_to_end_detail::QuitBy::command);
+        if (application.state() != QProcess::NotRunning) {
+            application.kill();
+            application.waitForFinished(5000);
+        }
+    }
+}
+
+// The overlay and presentation hold the keyboard, the settings window hides the panel: the desktop's
+// SIGTERM reaches the program then.
+TEST_F(QuitWithAWindowUpEndToEndTest, WhatIsUpIsGivenUpAndTheProgramEndsInTime)
+{
+    if (HasFatalFailure()) return;
+    for (const Case& c : cases(true)) {
+        run(c, quit_end_to_end_detail::QuitBy::signal);
+        if (application.state() != QProcess::NotRunning) {
+            application.kill();
+            application.waitForFinished(5000);
+        }
+    }
+}
+
+} // namespace tulvo::testing
