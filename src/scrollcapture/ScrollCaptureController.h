@@ -96,6 +96,11 @@ public:
     // Holding still is two frames in a row that agree: a user may scroll on right after the pick,
     // and the stream hands on only frames that were not caught in the middle of a repaint anyway.
     static constexpr int kFirstFrameQuietFrames = 1;
+    // A session given the picture the user saw when picking starts from it: the first frame
+    // stitched is that picture, and the live frames wait until the window has painted itself again
+    // (see stillPainting; at most kFirstFrameWaitSeconds), since a window uncovered by the overlay
+    // may paint its top at once and the rest later.
+    static constexpr std::int64_t kUnpaintedBandRows = 24;
     // The band of rows the finished image is encoded in.
     static constexpr std::int64_t kRowsPerBand = 256;
 
@@ -132,7 +137,13 @@ public:
     ScrollCaptureController(const ScrollCaptureController&) = delete;
     ScrollCaptureController& operator=(const ScrollCaptureController&) = delete;
 
-    bool start(const QRectF& region, std::optional<std::uint32_t> windowID, ResultHandler onResult) override;
+    bool start(const QRectF& region, std::optional<std::uint32_t> windowID, const QImage& seen,
+               ResultHandler onResult) override;
+
+    // Whether `frame` is still being painted where `seen` shows something: a band of at least
+    // kUnpaintedBandRows rows, or an eighth of the region, plain and of one colour (the window's
+    // background) where the picture the user saw was not plain.
+    static bool stillPainting(const ScrollImage& frame, const ScrollImage& seen);
 
     // The bar's and the keys' actions: finish (with delivery) or cancel (without); the mode toggle.
     void finish(bool delivery);
@@ -175,6 +186,11 @@ private:
     void captureTick();
     // Waits for the first frame worth taking by hand (see kFirstFrameWaitSeconds), then ticks.
     void awaitFirstFrame(std::uint64_t run, double start);
+    // Waits, while `current` holds, for a live frame that is no longer being painted over the
+    // picture the user saw, or for kFirstFrameWaitSeconds from `start`; `then` gets that frame (null
+    // when none came).
+    void awaitRepaint(double start, std::function<bool()> current,
+                      std::function<void(const ScrollImageRef& frame)> then);
     // Queues `frame`; `done` gets the result on the main thread (nothing when it was not applied).
     void ingestFrame(const ScrollImageRef& frame, ResultCallback done, bool changed = true);
     void runNextIngest();
@@ -221,6 +237,8 @@ private:
     ScrollCaptureHUDModel m_hudModel;
 
     std::unique_ptr<ScrollFrameGrabber> m_grabber;
+    // What the user saw in the region when picking it, as the stream's frames are; null for none.
+    ScrollImageRef m_seen;
     std::unique_ptr<ScrollCaptureEngine> m_router;
     ResultHandler m_onResult;
     bool m_active = false;

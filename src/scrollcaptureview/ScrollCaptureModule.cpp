@@ -102,12 +102,12 @@ void ScrollCaptureModule::stop()
 }
 
 bool ScrollCaptureModule::start(const QRectF& region, std::optional<std::uint32_t> windowID,
-                                ResultHandler onResult)
+                                const QImage& seen, ResultHandler onResult)
 {
     // Not offered here, or stopped: screen capture starts none.
     if (!m_controller) return false;
     // The running session keeps its services; the controller refuses the new one.
-    if (m_controller->isActive()) return m_controller->start(region, windowID, std::move(onResult));
+    if (m_controller->isActive()) return m_controller->start(region, windowID, seen, std::move(onResult));
     const double desktopScale = m_deps.screen.readScales();
     auto session = m_platform->sessions->openSession(desktopScale);
     if (!session) {
@@ -118,7 +118,7 @@ bool ScrollCaptureModule::start(const QRectF& region, std::optional<std::uint32_
     }
     m_streaming->current = std::move(session->streaming);
     m_wheel->current = std::move(session->wheel);
-    return m_controller->start(region, windowID, std::move(onResult));
+    return m_controller->start(region, windowID, seen, std::move(onResult));
 }
 
 std::unique_ptr<ScrollCaptureModule> ScrollCaptureModule::make(const ModuleResolver::Resolved& resolved)

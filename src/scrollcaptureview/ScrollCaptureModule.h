@@ -70,7 +70,8 @@ public:
     // ScrollCaptureStarting: reads the displays' scales, opens the session's own services and starts
     // the session; a session whose services cannot be opened ends at once as one whose region cannot
     // be streamed. Starts nothing where scrolling capture is not offered.
-    bool start(const QRectF& region, std::optional<std::uint32_t> windowID, ResultHandler onResult) override;
+    bool start(const QRectF& region, std::optional<std::uint32_t> windowID, const QImage& seen,
+               ResultHandler onResult) override;
     bool isOffered() const override { return m_controller != nullptr; }
 
     // The session; only while scrolling capture is offered.

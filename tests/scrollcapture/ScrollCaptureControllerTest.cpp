@@ -10,8 +10,8 @@
 #include "fakes/ManualMainQueue.h"
 #include "platform/SyntheticEvents.h"
 #include "scrollcapture/ScrollCaptureChromeShowing.h"
-#include "scrollcapture/ScrollFrameGrabber.h"
 #include "scrollcapture/ScrollCaptureSettings.h"
+#include "scrollcapture/ScrollFrameGrabber.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
@@ -182,7 +182,7 @@ protected:
     }
     bool startSession(const QRectF& region = kRegion)
     {
-        return make().start(region, std::nullopt,
+        return make().start(region, std::nullopt, QImage(),
                             [this](const ScrollCaptureOutcome& outcome) { outcomes.push_back(outcome); });
     }
     // Runs the ingests and everything they lead to on the main queue.
@@ -307,8 +307,8 @@ TEST_F(ScrollCaptureControllerTest, ASecondStartWhileASessionRunsIsRefusedAndIts
 {
     ASSERT_TRUE(startSession());
     int second = 0;
-    EXPECT_FALSE(
-        make().start(QRectF(0, 0, 50, 50), std::nullopt, [&](const ScrollCaptureOutcome&) { ++second; }));
+    EXPECT_FALSE(make().start(QRectF(0, 0, 50, 50), std::nullopt, QImage(),
+                              [&](const ScrollCaptureOutcome&) { ++second; }));
     EXPECT_EQ(chrome.shown.size(), 1u);
     EXPECT_EQ(streaming.requests().size(), 1u);
     chrome.actions.onCancel();
