@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/MainQueue.h"
 #include "platform/GlobalHotKeyGrabbing.h"
+#include "platform/ScrollWheelTurnWatching.h"
 #include "platform/SyntheticEvents.h"
 #include "scrollcapture/ScrollAXProbe.h"
 #include "scrollcapture/ScrollCaptureChromeShowing.h"
@@ -88,6 +89,7 @@ ScrollCaptureController::ScrollCaptureController(Deps deps)
 ScrollCaptureController::~ScrollCaptureController()
 {
     m_lifetime.end();
+    m_wheelWatch.reset();
     m_deps.keys.setPressedHandler({});
     if (!m_active) return;
     m_active = false;
@@ -130,6 +132,13 @@ bool ScrollCaptureController::start(const QRectF& region, std::optional<std::uin
     m_appendedAny = false;
     m_previewDirty = false;
     m_idleTicks = 0;
+    m_stillTicks = 0;
+    m_wheelTurns = 0;
+    m_turnsAtAppend = 0;
+    m_wheelWatch.reset();
+    if (m_deps.wheelTurns)
+        m_wheelWatch =
+            m_deps.wheelTurns->watchTurns(m_deps.mainQueue, m_lifetime.bind([this] { ++m_wheelTurns; }));
     m_tickChanges = 0;
     m_lostScore = 0;
     m_grabbing = false;
@@ -296,6 +305,8 @@ void ScrollCaptureController::captureTick()
     const ScrollImageRef frame = m_grabber->grab();
     if (!frame) {
         m_grabbing = false;
+        // Nothing new on the screen: nothing moved. Ingests still under way may have moved it.
+        if (!m_ingesting && m_ingests.empty()) heldStill(false);
         return;
     }
     ++m_tick;
@@ -420,6 +431,8 @@ void ScrollCaptureController::apply(std::unique_ptr<ScrollCaptureEngine> updated
     case Kind::prepended:
         m_appendedAny = true;
         m_idleTicks = 0;
+        m_stillTicks = 0;
+        m_turnsAtAppend = m_wheelTurns;
         decayLost();
         if (m_hudModel.reachedBottom()) m_hudModel.setReachedBottom(false);
         if (axisChanged) break;
@@ -443,11 +456,7 @@ void ScrollCaptureController::apply(std::unique_ptr<ScrollCaptureEngine> updated
         break;
     case Kind::noChange:
         decayLost();
-        if (m_appendedAny && !m_autoMode && pending.changed && result.delta.value_or(0) == 0) {
-            ++m_idleTicks;
-            if (m_idleTicks >= kBottomIdleTicks && !m_hudModel.reachedBottom())
-                m_hudModel.setReachedBottom(true);
-        }
+        if (result.delta.value_or(0) == 0) heldStill(pending.changed);
         break;
     case Kind::lowConfidence:
         if (m_autoMode) break;
@@ -459,6 +468,28 @@ void ScrollCaptureController::apply(std::unique_ptr<ScrollCaptureEngine> updated
         break;
     }
     if (m_hudModel.capturedPoints() > kMaxPoints) finish(true);
+}
+
+void ScrollCaptureController::heldStill(bool changedFrame)
+{
+    if (!m_active || !m_appendedAny || m_autoMode) return;
+    ++m_stillTicks;
+    const bool turned = m_wheelWatch ? m_wheelTurns != m_turnsAtAppend : changedFrame;
+    if (turned) {
+        if (++m_idleTicks >= kBottomIdleTicks && !m_hudModel.reachedBottom()) {
+            m_hudModel.setReachedBottom(true);
+            log(QStringLiteral("scroll capture: reached the end (%1 wheel turns moved nothing)")
+                    .arg(m_wheelTurns - m_turnsAtAppend));
+        }
+    } else if (m_stillTicks == kBottomIdleTicks && m_wheelWatch) {
+        log(QStringLiteral("scroll capture: held still for %1 ticks without wheel turns: a pause")
+                .arg(kBottomIdleTicks));
+    }
+}
+
+void ScrollCaptureController::log(const QString& line) const
+{
+    if (m_deps.log) m_deps.log(line);
 }
 
 void ScrollCaptureController::decayLost()
@@ -515,6 +546,7 @@ void ScrollCaptureController::finish(bool delivery)
 {
     if (!m_active) return;
     m_active = false;
+    m_wheelWatch.reset();
     if (const std::optional<QPoint> saved = std::exchange(m_pointerToRestore, std::nullopt)) {
         if (pointerInRegion()) m_injector.warpPointer(*saved);
     }

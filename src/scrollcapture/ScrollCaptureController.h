@@ -21,6 +21,7 @@
 
 #include "capture/ScrollCaptureStarting.h"
 #include "core/Lifetime.h"
+#include "core/Subscription.h"
 #include "platform/DisplayCapturing.h"
 #include "scrollcapture/ScrollAutoScroll.h"
 #include "scrollcapture/ScrollCaptureCadence.h"
@@ -53,6 +54,7 @@ class ScrollBarAccess;
 class ScrollCaptureChromeShowing;
 class ScrollFrameGrabber;
 class ScrollWheelPosting;
+class ScrollWheelTurnWatching;
 class SettingsService;
 class WindowListing;
 
@@ -62,8 +64,9 @@ public:
     static constexpr int kLostShow = 6;
     static constexpr int kLostMax = 30;
     // Idle manual ticks after which the end of the content is taken as reached. A tick is idle when
-    // the region changed but its content did not move (the scroll went no further); a tick over a
-    // still region is not: the user only paused.
+    // nothing moved though the user turned the wheel since the last rows were added (the scroll went
+    // no further); a tick without turns is not: the user only paused. Where the desktop cannot
+    // report wheel turns, a tick is idle when the region changed but its content did not move.
     static constexpr int kBottomIdleTicks = 15;
     // The longest capture, in points.
     static constexpr double kMaxPoints = 40000;
@@ -125,6 +128,10 @@ public:
         bool autoScrollOffered = true;
         // The scroll bar's position under the region; none: no position.
         std::shared_ptr<ScrollBarAccess> scrollBars;
+        // The user's wheel turns; none: the desktop cannot report them.
+        ScrollWheelTurnWatching* wheelTurns = nullptr;
+        // The capture log.
+        std::function<void(const QString& line)> log = {};
         ElementDetecting* elements = nullptr;
         ScrollCaptureEngineMaker makeEngine = makeStitchingEngine;
         // Whether and where sessions are recorded frame by frame (the process environment's).
@@ -198,6 +205,9 @@ private:
     void apply(std::unique_ptr<ScrollCaptureEngine> updated, const PendingIngest& pending,
                const Result& result);
     void decayLost();
+    // A manual tick at which nothing moved; `changedFrame`: the region changed all the same.
+    void heldStill(bool changedFrame);
+    void log(const QString& line) const;
     void switchToManual();
     void switchToAuto();
     // Runs `then` once every ingest queued so far has ended.
@@ -262,6 +272,12 @@ private:
     std::uint64_t m_seenConversion = 0;
     bool m_appendedAny = false;
     int m_idleTicks = 0;
+    // Ticks at which nothing moved since the last rows were added, with or without wheel turns.
+    int m_stillTicks = 0;
+    // The user's wheel turns in this session, and their count when rows were last added.
+    std::optional<Subscription> m_wheelWatch;
+    std::uint64_t m_wheelTurns = 0;
+    std::uint64_t m_turnsAtAppend = 0;
     // The grabber's change count at the last manual tick.
     std::uint64_t m_tickChanges = 0;
     int m_lostScore = 0;

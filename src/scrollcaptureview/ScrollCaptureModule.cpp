@@ -4,6 +4,7 @@
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
 #include "core/SharedServices.h"
+#include "diagnostics/ScreenshotDiagnostics.h"
 #include "localization/Localization.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "platform/RegionFrameStreaming.h"
@@ -84,6 +85,11 @@ void ScrollCaptureModule::start()
         .ownPID = static_cast<std::int32_t>(QCoreApplication::applicationPid()),
         .autoScrollOffered = BuildTarget::current().autoScrollCaptureEnabled(),
         .scrollBars = m_platform->scrollBars,
+        .wheelTurns = m_platform->wheelTurns.get(),
+        .log =
+            [diagnostics = m_deps.diagnostics](const QString& line) {
+                if (diagnostics) diagnostics->write(line);
+            },
         .elements = shared.elements.get(),
         .recording = ScrollRecordingEnvironment::current(),
     });
@@ -134,6 +140,7 @@ std::unique_ptr<ScrollCaptureModule> ScrollCaptureModule::make(const ModuleResol
         .settings = resolved.need<SettingsService>(),
         .appearance = resolved.need<DesktopAppearance>(),
         .compositing = services.compositing,
+        .diagnostics = services.captureLog,
     });
 }
 

@@ -29,6 +29,7 @@ class MainQueue;
 class ScrollCaptureController;
 class ScrollCaptureDesktop;
 class ScrollCaptureWindows;
+class ScreenshotDiagnostics;
 class SettingsService;
 class SharedScreenCapture;
 struct ScrollCapturePlatform;
@@ -53,6 +54,8 @@ public:
         const SettingsService& settings;
         const DesktopAppearance& appearance;
         std::shared_ptr<DesktopCompositing> compositing;
+        // The capture log: how a session ended up telling the end of a document from a pause.
+        std::shared_ptr<ScreenshotDiagnostics> diagnostics;
     };
 
     explicit ScrollCaptureModule(Deps deps);

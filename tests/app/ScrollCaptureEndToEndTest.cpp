@@ -291,6 +291,56 @@ TEST_F(ScrollCaptureEndToEndTest, ScrollingByHandRightAfterThePickCopiesTheRowsS
     EXPECT_EQ(wrongRows(image, *firstRow), 0);
 }
 
+// Scrolled by hand to the document's very end, the session takes a pause there for a pause; wheel
+// turns against the end, which move nothing, tell it that the end is reached, and the bar says so.
+TEST_F(ScrollCaptureEndToEndTest, WheelTurnsThatMoveNothingAtTheEndShowTheEndAndAPauseDoesNot)
+{
+    using namespace scroll_capture_end_to_end_detail;
+    if (HasFatalFailure()) return;
+    showDocument();
+    if (HasFatalFailure()) return;
+    storeRecord<ScrollCaptureSettings>([](ScrollCaptureSettings& settings) { settings.autoScroll = false; });
+    pickRegion();
+    if (HasFatalFailure()) return;
+
+    const auto documentSays = [&](const QByteArray& line) {
+        return eventually([&] {
+            document.waitForReadyRead(50);
+            documentOutput += document.readAllStandardOutput();
+            return documentOutput.count(line);
+        });
+    };
+    // Down to the last view, every notch moving the document one row.
+    const int lastTop = kRows - kViewHeight / kRowHeight;
+    ASSERT_TRUE(
+        xdotool({u"click"_qs, u"--repeat"_qs, QString::number(lastTop), u"--delay"_qs, u"40"_qs, u"5"_qs}));
+    ASSERT_TRUE(documentSays("at " + QByteArray::number(lastTop) + "\n")) << documentOutput.toStdString();
+
+    // The user pauses at the end: the session sees the region hold still and takes it for a pause.
+    const QByteArray pause = "scroll capture: held still for";
+    const QByteArray end = "scroll capture: reached the end";
+    ASSERT_TRUE(eventually([&] { return output.contains(pause); })) << failureContext().toStdString();
+    EXPECT_FALSE(output.contains(end)) << failureContext().toStdString();
+
+    // Turns against the end move nothing: the end is reached.
+    const qsizetype atEnd = documentOutput.count("at " + QByteArray::number(lastTop) + "\n");
+    ASSERT_TRUE(xdotool({u"click"_qs, u"--repeat"_qs, u"3"_qs, u"--delay"_qs, u"60"_qs, u"5"_qs}));
+    ASSERT_TRUE(eventually([&] {
+        document.waitForReadyRead(50);
+        documentOutput += document.readAllStandardOutput();
+        return documentOutput.count("at " + QByteArray::number(lastTop) + "\n") >= atEnd + 3;
+    })) << documentOutput.toStdString();
+    EXPECT_TRUE(eventually([&] { return output.contains(end); })) << failureContext().toStdString();
+
+    ASSERT_TRUE(xdotool({u"key"_qs, u"Return"_qs}));
+    QImage image;
+    capturedImage(image);
+    if (HasFatalFailure()) return;
+    // The whole document under the region, from the picked view to the last.
+    ASSERT_EQ(image.size(), QSize(380, kRows * kRowHeight - (kViewHeight - 10 - 340) - 10));
+    EXPECT_EQ(wrongRows(image, 10), 0);
+}
+
 // Windows that paint themselves again slowly once the overlay leaves, scrolled by hand at once: the
 // session starts from the view the user picked, so the picture holds every row from the picked
 // view's top on, once and in order, to the last view.
