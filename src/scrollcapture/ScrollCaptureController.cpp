@@ -76,10 +76,6 @@ bool ScrollCaptureController::stillPainting(const ScrollImage& frame, const Scro
     return false;
 }
 
-namespace {
-
-} // namespace
-
 ScrollCaptureController::ScrollCaptureController(Deps deps)
     : m_deps(std::move(deps)), m_injector(m_deps.wheel), m_targets(m_deps.windows, m_deps.ownPID)
 {

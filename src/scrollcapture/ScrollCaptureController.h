@@ -7,7 +7,8 @@
 // scrolls by hand (manual mode: a tick at the adaptive cadence takes the newest frame) or lets the
 // session post wheel events (automatic mode: step, wait for the picture to settle, ingest, learn how
 // far a line moves). Return or keypad Enter finishes, Escape cancels; the bar offers the same and the
-// mode toggle.
+// mode toggle. A session given the picture the user saw in the region at the pick starts from it;
+// by hand, the user's wheel turns tell the end of the content (turns that move nothing) from a pause.
 //
 // Return, keypad Enter and Escape are grabbed on the desktop for the session only and released when
 // it ends, however it ends. A region whose frames cannot be streamed ends the session at once with
