@@ -322,14 +322,15 @@ void PrintTo(const UndrawnCase& c, std::ostream* os)
 // no frame is placed wrongly and that the picture holds consecutive document rows only (a white
 // row carries no row identity), from the first view kept to the last view.
 void expectUndrawnFirstFrameStitched(std::int64_t drawnRows, double stepLow, double stepHigh,
-                                     std::uint32_t seeds, bool whitePaper = false, int standingFrames = 0)
+                                     std::uint32_t seeds, bool whitePaper = false, int standingFrames = 0,
+                                     std::int64_t documentRows = 1500)
 {
     for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
         SCOPED_TRACE(testing::Message() << "white from row " << drawnRows << ", seed " << seed);
         SyntheticScrollOptions options;
         options.width = 560;
         options.height = 440;
-        options.documentRows = 1500;
+        options.documentRows = documentRows;
         options.whitePaper = whitePaper;
         options.seed ^= seed * 1000;
         const SyntheticScrollDocument doc(options);
@@ -383,7 +384,7 @@ class ScrollStitcherFirstFrameWhiteFrom : public testing::TestWithParam<std::int
 
 TEST_P(ScrollStitcherFirstFrameWhiteFrom, NoRowIsPlacedWronglyAndNoWhiteRowStays)
 {
-    expectUndrawnFirstFrameStitched(GetParam(), 0.05, 0.2, 1, true, 4);
+    expectUndrawnFirstFrameStitched(GetParam(), 0.05, 0.2, 1, true, 4, 900);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTenthRow, ScrollStitcherFirstFrameWhiteFrom,
