@@ -192,6 +192,25 @@ protected:
                              u"mousemove"_qs, u"300"_qs, u"300"_qs}));
     }
 
+    // Turns the wheel down a notch at a time, each once the document has told the view it moved to,
+    // until it is at `line`; a notch that reached no window (the overlay still going on a loaded
+    // machine) is turned again. False when the document does not get there.
+    bool turnDownTo(int line)
+    {
+        const auto views = [&] {
+            document.waitForReadyRead(10);
+            documentOutput += document.readAllStandardOutput();
+            return documentOutput.count("at ");
+        };
+        const QByteArray target = "at " + QByteArray::number(line) + "\n";
+        for (int turn = 0; turn < 3 * line + 10 && !documentOutput.contains(target); ++turn) {
+            const qsizetype before = views();
+            if (!xdotool({u"click"_qs, u"5"_qs})) return false;
+            (void)QTest::qWaitFor([&] { return views() > before; }, 1000);
+        }
+        return documentOutput.contains(target);
+    }
+
     // The one screenshot the session left in the history, and the PNG it put on the clipboard.
     void capturedImage(QImage& image)
     {
@@ -363,13 +382,11 @@ TEST_P(ScrollCaptureSlowPaintTest, ThePictureStartsWithThePickedViewAndHoldsEver
     if (HasFatalFailure()) return;
 
     constexpr int kLines = 30;
-    ASSERT_TRUE(
-        xdotool({u"click"_qs, u"--repeat"_qs, QString::number(kLines), u"--delay"_qs, u"60"_qs, u"5"_qs}));
+    ASSERT_TRUE(turnDownTo(kLines)) << documentOutput.toStdString() << failureContext().toStdString();
     ASSERT_TRUE(eventually([&] {
         document.waitForReadyRead(100);
         documentOutput += document.readAllStandardOutput();
-        return documentOutput.contains("painted") &&
-               documentOutput.contains("at " + QByteArray::number(kLines) + "\n");
+        return documentOutput.contains("painted");
     })) << documentOutput.toStdString();
     // The session's ticks take the last view (several a second) before Return ends it.
     QTest::qWait(700);
