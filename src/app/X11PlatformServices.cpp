@@ -4,13 +4,13 @@
 #include "cloudsync/PostgresSyncServerProbing.h"
 #include "localization/Localizer.h"
 #include "multimedia/LoadedMultimedia.h"
+#include "network/HttpClientModule.h"
 #include "pinlink/LoadedWebPages.h"
 #include "pinlink/PinnedWebPageRules.h"
 #include "platform/ModuleCodeDetector.h"
 #include "platform/ModuleOCREngine.h"
 #include "platform/ModuleSpeechOpening.h"
 #include "platform/SpeechSynth.h"
-#include "network/HttpClientModule.h"
 #include "platform/atspi/AtspiElementDetector.h"
 #include "platform/atspi/AtspiPasswordFocus.h"
 #include "platform/atspi/AtspiScrollProbe.h"
@@ -41,6 +41,7 @@
 #include "platform/x11/X11PinRevealInputWatcher.h"
 #include "platform/x11/X11RegionFrameStream.h"
 #include "platform/x11/X11ScrollWheelPoster.h"
+#include "platform/x11/X11ScrollWheelTurnWatcher.h"
 #include "platform/x11/X11WindowCapturer.h"
 #include "platform/x11/X11WindowDesktops.h"
 #include "platform/x11/X11WindowListing.h"
@@ -185,9 +186,15 @@ X11PlatformServices::openScrollCapture(const ScreenCapturePlatform& screen)
     std::shared_ptr<ScrollBarAccess> scrollBars;
     if (const auto atspi = m_atspi.lock(); atspi && screen.elements.get() == &atspi->detector)
         scrollBars = std::shared_ptr<ScrollBarAccess>(atspi, &atspi->probe);
+    // The wheel turns come from the display's one input watcher, as the keys do.
+    std::shared_ptr<ScrollWheelTurnWatching> wheelTurns;
+    if (std::shared_ptr<X11InputWatcher> watcher = inputWatcher())
+        wheelTurns = std::make_shared<X11ScrollWheelTurnWatcher>(std::move(watcher));
     return ScrollCapturePlatform{
         .scrollBars = std::move(scrollBars),
-        .sessions = std::make_shared<x11_platform_detail::X11ScrollSessions>(*display, m_display, screen.windows),
+        .sessions =
+            std::make_shared<x11_platform_detail::X11ScrollSessions>(*display, m_display, screen.windows),
+        .wheelTurns = std::move(wheelTurns),
     };
 }
 
@@ -343,7 +350,8 @@ std::shared_ptr<ScreenFrameSource> X11PlatformServices::makeScreenFrameSource()
     return std::make_shared<X11FrameGrabber>(m_display);
 }
 
-std::expected<TranslationPlatform, QString> X11PlatformServices::openTranslation(std::shared_ptr<const Clock> clock)
+std::expected<TranslationPlatform, QString>
+X11PlatformServices::openTranslation(std::shared_ptr<const Clock> clock)
 {
     return TranslationPlatform{
         .secrets = std::make_shared<LibsecretStore>(),

@@ -536,7 +536,8 @@ void CaptureCoordinator::captureScrolling(double extraDelay)
     });
 }
 
-void CaptureCoordinator::scrollRegionPicked(const QRectF& rect, std::optional<std::uint32_t> windowID)
+void CaptureCoordinator::scrollRegionPicked(const QRectF& rect, std::optional<std::uint32_t> windowID,
+                                            const QImage& seen)
 {
     const CaptureSession& session = m_session.session();
     if (session.kind() == CaptureSession::Kind::scrolling &&
@@ -544,32 +545,34 @@ void CaptureCoordinator::scrollRegionPicked(const QRectF& rect, std::optional<st
         // The scrolling session's own overlay picked its target: it runs from here, with the chrome
         // on screen.
         m_session.record();
-        runScrollSession(rect, windowID);
+        runScrollSession(rect, windowID, seen);
         return;
     }
     // A still session the user switched to scrolling has ended with the pick; a scrolling session
     // follows it.
     completeStillSession();
-    beginScrollSession(rect, windowID);
+    beginScrollSession(rect, windowID, seen);
 }
 
-void CaptureCoordinator::beginScrollSession(const QRectF& rect, std::optional<std::uint32_t> windowID)
+void CaptureCoordinator::beginScrollSession(const QRectF& rect, std::optional<std::uint32_t> windowID,
+                                            const QImage& seen)
 {
     if (!m_deps.scrollCapture) return;
     const auto source = windowID ? CaptureSession::Source::window : CaptureSession::Source::region;
     if (!m_session.start(CaptureSession::Kind::scrolling, source)) return;
     // The region is picked already: the session runs from here, with the chrome on screen.
     m_session.record();
-    runScrollSession(rect, windowID);
+    runScrollSession(rect, windowID, seen);
 }
 
-void CaptureCoordinator::runScrollSession(const QRectF& rect, std::optional<std::uint32_t> windowID)
+void CaptureCoordinator::runScrollSession(const QRectF& rect, std::optional<std::uint32_t> windowID,
+                                          const QImage& seen)
 {
     auto onResult = m_lifetime.bind([this](const ScrollCaptureOutcome& outcome) {
         // Delivered from the main queue, once the session has finished unwinding.
         m_deps.mainQueue->async(m_lifetime, [this, outcome] { deliverScrollCapture(outcome); });
     });
-    if (m_deps.scrollCapture->start(rect, windowID, std::move(onResult))) return;
+    if (m_deps.scrollCapture->start(rect, windowID, seen, std::move(onResult))) return;
     // A scrolling session still runs (one that outlived its capture session): busy, as any capture.
     m_session.cancel();
     m_session.answerBusy(QStringLiteral("scrolling capture"));

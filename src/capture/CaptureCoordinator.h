@@ -168,7 +168,8 @@ public:
 
     // The way into scrolling capture with a picked region (global, logical pixels) and window: a
     // scrolling session of the capture session starts it, answered busy while any capture runs.
-    void beginScrollSession(const QRectF& rect, std::optional<std::uint32_t> windowID);
+    // `seen`: the overlay's still picture of the region (null for none).
+    void beginScrollSession(const QRectF& rect, std::optional<std::uint32_t> windowID, const QImage& seen);
     // A scrolling capture's outcome: nothing more for a cancel; a picture gets the drop shadow when
     // the settings ask for it, goes to the sink copied, and "scroll.toast.saved" shows; without one
     // "scroll.toast.empty" shows, or the reason the session could not run.
@@ -233,7 +234,8 @@ public:
 
     // RegionScreenshotOutcomes
     void textRegionPicked(const QImage& image) override;
-    void scrollRegionPicked(const QRectF& rect, std::optional<std::uint32_t> windowID) override;
+    void scrollRegionPicked(const QRectF& rect, std::optional<std::uint32_t> windowID,
+                            const QImage& seen) override;
     void recordRegionPicked(const ScreenRecorder::Pick& pick) override;
     void translateRegionPicked(const QImage& image, const QRectF& rect) override;
 
@@ -299,7 +301,7 @@ private:
     };
 
     // Runs the scrolling session over its picked target.
-    void runScrollSession(const QRectF& rect, std::optional<std::uint32_t> windowID);
+    void runScrollSession(const QRectF& rect, std::optional<std::uint32_t> windowID, const QImage& seen);
     // Opens the overlay of the recording session just started in record mode.
     void pickRecordingTarget();
     // A finished recording opens as a pin over `frame` (global): a GIF as its picture, a movie as

@@ -436,9 +436,10 @@ std::uint64_t RegionScreenshotController::presentOverlays(
                                          : TranslateHandler([this](const QImage& image, const QRectF& rect) {
                                                if (m_outcomes) m_outcomes->translateRegionPicked(image, rect);
                                            }));
-        callbacks.onScrollRegion = guarded([this](const QRectF& rect, std::optional<std::uint32_t> windowID) {
-            if (m_outcomes) m_outcomes->scrollRegionPicked(rect, windowID);
-        });
+        callbacks.onScrollRegion =
+            guarded([this](const QRectF& rect, std::optional<std::uint32_t> windowID, const QImage& seen) {
+                if (m_outcomes) m_outcomes->scrollRegionPicked(rect, windowID, seen);
+            });
         callbacks.onRecordStart =
             guarded(handlers.onRecordStart ? handlers.onRecordStart
                                            : RecordStartHandler([this](const ScreenRecorder::Pick& pick) {

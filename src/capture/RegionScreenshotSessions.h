@@ -28,9 +28,11 @@ public:
     // The picture of a region picked for its text in a session that was not opened for text
     // capture; the session has ended and its overlays are gone.
     virtual void textRegionPicked(const QImage& image) = 0;
-    // A region (global) picked for a scrolling capture, with the window when one was picked; the
-    // session has ended and its overlays are gone.
-    virtual void scrollRegionPicked(const QRectF& rect, std::optional<std::uint32_t> windowID) = 0;
+    // A region (global) picked for a scrolling capture, with the window when one was picked and the
+    // overlay's still picture of the region (device pixels; null for none); the session has ended
+    // and its overlays are gone.
+    virtual void scrollRegionPicked(const QRectF& rect, std::optional<std::uint32_t> windowID,
+                                    const QImage& seen) = 0;
     // A region armed and started for a screen recording in a session that was not opened for one;
     // the session has ended and its overlays are gone.
     virtual void recordRegionPicked(const ScreenRecorder::Pick& pick) = 0;

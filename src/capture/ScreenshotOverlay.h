@@ -43,9 +43,12 @@ public:
         // The picture (device pixels) and region (global) picked in translate mode: the session
         // closes the overlays, then the region's translation card opens.
         std::function<void(const QImage& image, const QRectF& rect)> onTranslateRegion;
-        // The region (global) picked for a scrolling capture, and the window when one was picked:
-        // the session closes the overlays, then the scrolling capture starts over the live screen.
-        std::function<void(const QRectF& rect, std::optional<std::uint32_t> windowID)> onScrollRegion;
+        // The region (global) picked for a scrolling capture, the window when one was picked and the
+        // overlay's still picture of the region (device pixels, as the capture streams it; null for
+        // none): the session closes the overlays, then the scrolling capture starts over the live
+        // screen from what the user saw.
+        std::function<void(const QRectF& rect, std::optional<std::uint32_t> windowID, const QImage& seen)>
+            onScrollRegion;
         // Record mode: the armed region (global) started from its bar, with the window when one was
         // picked and the options chosen there; the session closes the overlays, the recording arms.
         std::function<void(const ScreenRecorder::Pick& pick)> onRecordStart;

@@ -8,6 +8,7 @@
 // Rectangles are in the desktop's logical pixels (root window space, y down). Main thread only.
 
 #include <QByteArray>
+#include <QImage>
 #include <QRectF>
 
 #include <cstdint>
@@ -43,8 +44,10 @@ public:
 
     // Starts a session over `region`; `onResult` is called exactly once, on the main thread, when it
     // ends (at once when the region cannot be streamed). False while a session runs: the new one is
-    // refused and `onResult` is never called.
-    virtual bool start(const QRectF& region, std::optional<std::uint32_t> windowID,
+    // refused and `onResult` is never called. `seen` is what the user saw in the region when picking
+    // it (the overlay's still picture of it, in device pixels; null when there is none): the session
+    // starts from it, since a window uncovered by the overlay may take a while to paint again.
+    virtual bool start(const QRectF& region, std::optional<std::uint32_t> windowID, const QImage& seen,
                        ResultHandler onResult) = 0;
     // Whether this desktop runs scrolling captures at all; where it does not, screen capture offers
     // none (no mode key, no tray row) and starts none.

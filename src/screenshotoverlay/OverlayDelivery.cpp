@@ -171,6 +171,18 @@ std::optional<QImage> OverlayDelivery::croppedImage(const QRectF& rect) const
     return regionOf(*m_frozen, pixels);
 }
 
+QImage OverlayDelivery::frozenAsStreamed(const QRectF& rect) const
+{
+    if (!m_frozen) return {};
+    const double s = m_setup.scale;
+    const QRect pixels(
+        QPoint(static_cast<int>(std::lround(rect.x() * s)), static_cast<int>(std::lround(rect.y() * s))),
+        QSize(static_cast<int>(std::lround(rect.width() * s)),
+              static_cast<int>(std::lround(rect.height() * s))));
+    if (pixels.isEmpty() || !m_frozen->rect().contains(pixels)) return {};
+    return m_frozen->copy(pixels);
+}
+
 OverlayDelivery::Delivered OverlayDelivery::trimmedWindowDelivery(const QImage& image,
                                                                   const QRectF& pickedRect,
                                                                   std::optional<std::uint32_t> windowID) const
@@ -250,8 +262,8 @@ void OverlayDelivery::completeSelection(const QRectF& rect, std::optional<std::u
 {
     if (m_region.isActive()) return;
     if (m_setup.mode == ScreenshotOverlay::Mode::scrollCapture) {
-        // The live screen is captured, not the frozen picture: where the region lies on the desktop.
-        if (m_hooks.scrollRegion) m_hooks.scrollRegion(global(rect), windowID);
+        // The live screen is captured where the region lies on the desktop, from what the user saw.
+        if (m_hooks.scrollRegion) m_hooks.scrollRegion(global(rect), windowID, frozenAsStreamed(rect));
         return;
     }
     const Deliver deliver = deliveryForMode();

@@ -95,8 +95,10 @@ public:
         std::function<void(const QImage& image)> captureText;
         // Translate mode: translate this picture of this region (global).
         std::function<void(const QImage& image, const QRectF& rect)> translateRegion;
-        // Scrolling-capture mode: capture this region (global), of this window when one was picked.
-        std::function<void(const QRectF& rect, std::optional<std::uint32_t> windowID)> scrollRegion;
+        // Scrolling-capture mode: capture this region (global), of this window when one was picked,
+        // starting from the frozen picture of it (null without one).
+        std::function<void(const QRectF& rect, std::optional<std::uint32_t> windowID, const QImage& seen)>
+            scrollRegion;
         // The toolbar of the region annotated in place switches its capture, the marks dropped, to
         // a screen recording or to a scrolling capture of the committed region; none: it does not
         // offer that switch. The owner may take this delivery away from inside the call.
@@ -144,6 +146,11 @@ public:
     // Delivers a chosen rectangle (snapped to pixels already) to the mode; `windowID` names the
     // window it shows. Needs the frozen picture for every crop.
     void completeSelection(const QRectF& rect, std::optional<std::uint32_t> windowID);
+
+    // The frozen picture under `rect` (this display's logical pixels) cut as the scrolling capture
+    // streams it: origin and size each rounded from logical to device pixels. Null without a frozen
+    // picture or where the rectangle leaves it.
+    QImage frozenAsStreamed(const QRectF& rect) const;
 
     // Whether the region is being annotated in place.
     bool isAnnotating() const { return m_region.isActive(); }

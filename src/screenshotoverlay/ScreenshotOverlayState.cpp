@@ -632,8 +632,8 @@ std::unique_ptr<OverlayDelivery> ScreenshotOverlayState::makeDelivery()
         .captureText = [this](const QImage& image) { startTextCapture(image); },
         .translateRegion = [this](const QImage& image,
                                   const QRectF& rect) { startTranslateRegion(image, rect); },
-        .scrollRegion = [this](const QRectF& rect,
-                               std::optional<std::uint32_t> windowID) { startScrollCapture(rect, windowID); },
+        .scrollRegion = [this](const QRectF& rect, std::optional<std::uint32_t> windowID,
+                               const QImage& seen) { startScrollCapture(rect, windowID, seen); },
         .switchToRecording = {},
         .switchToScrollCapture = {},
         .onBeganAnnotation = [this] { beganAnnotation(); },
@@ -722,13 +722,14 @@ void ScreenshotOverlayState::startTranslateRegion(const QImage& image, const QRe
     if (const auto onTranslateRegion = m_callbacks.onTranslateRegion) onTranslateRegion(image, rect);
 }
 
-void ScreenshotOverlayState::startScrollCapture(const QRectF& rect, std::optional<std::uint32_t> windowID)
+void ScreenshotOverlayState::startScrollCapture(const QRectF& rect, std::optional<std::uint32_t> windowID,
+                                                const QImage& seen)
 {
     if (m_phase != Phase::drawing) return;
     // The region is taken: its owner closes the overlay, and the live screen under it is captured.
     m_phase = Phase::finished;
     m_pending.reset();
-    if (const auto onScrollRegion = m_callbacks.onScrollRegion) onScrollRegion(rect, windowID);
+    if (const auto onScrollRegion = m_callbacks.onScrollRegion) onScrollRegion(rect, windowID, seen);
 }
 
 void ScreenshotOverlayState::switchAnnotationToRecording()
@@ -753,12 +754,13 @@ void ScreenshotOverlayState::switchAnnotationToScrollCapture()
     if (m_phase != Phase::annotating || m_armed || m_mode != ScreenshotOverlay::Mode::annotate) return;
     const std::optional<QRectF> region = m_delivery->committedRegion();
     if (!region) return;
-    // The region is taken, not its picture: the owner closes the overlay, editor and all, and the
-    // live screen under it is captured.
+    // The region is taken, not its marks: the owner closes the overlay, editor and all, and the
+    // live screen under it is captured from the frozen picture of it.
+    const QImage seen = m_delivery->frozenAsStreamed(*region);
     m_phase = Phase::finished;
     m_pending.reset();
     if (const auto onScrollRegion = m_callbacks.onScrollRegion)
-        onScrollRegion(region->translated(QPointF(m_screen.frame.topLeft())), std::nullopt);
+        onScrollRegion(region->translated(QPointF(m_screen.frame.topLeft())), std::nullopt, seen);
 }
 
 // Record arming ------------------------------------------------------------------------------------

@@ -282,7 +282,7 @@ private:
     void beganAnnotation();
     void startTextCapture(const QImage& image);
     void startTranslateRegion(const QImage& image, const QRectF& rect);
-    void startScrollCapture(const QRectF& rect, std::optional<std::uint32_t> windowID);
+    void startScrollCapture(const QRectF& rect, std::optional<std::uint32_t> windowID, const QImage& seen);
     // Record mode: arms the picked region.
     void beginRecordArming(const QRectF& rect, std::optional<std::uint32_t> windowID);
     // Takes the armed bar away and, unless a recording took them over, the previews.

@@ -240,13 +240,15 @@ HintPanelFacts ScreenshotOverlayView::hintFacts() const
 void ScreenshotOverlayView::focusInEvent(QFocusEvent* event)
 {
     // QWidget's own repaints the whole window, a display's worth of pixels each time the overlay
-    // takes the keyboard.
+    // takes the keyboard. Only the overlay that holds the keyboard shows hints: the panel follows.
     event->accept();
+    scheduleHintRefresh();
 }
 
 void ScreenshotOverlayView::focusOutEvent(QFocusEvent* event)
 {
     event->accept();
+    scheduleHintRefresh();
 }
 
 void ScreenshotOverlayView::paintEvent(QPaintEvent* event)

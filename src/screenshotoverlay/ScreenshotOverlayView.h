@@ -66,7 +66,8 @@ public:
     HintPanelDriver* hints() const { return m_hints.get(); }
 
 protected:
-    // Nothing drawn shows the focus: gaining or losing it repaints nothing.
+    // Nothing drawn shows the focus: gaining or losing it repaints nothing, but brings the hint
+    // panel up to date (only the overlay that holds the keyboard shows hints).
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/MainQueue.h"
 #include "platform/GlobalHotKeyGrabbing.h"
+#include "platform/ScrollWheelTurnWatching.h"
 #include "platform/SyntheticEvents.h"
 #include "scrollcapture/ScrollAXProbe.h"
 #include "scrollcapture/ScrollCaptureChromeShowing.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace tulvo {
@@ -29,7 +31,50 @@ QImage viewOf(const ScrollImageRef& image)
     return image ? scrollImageView(*image) : QImage();
 }
 
+// `picture` as the stream delivers frames (B, G, R, A, opaque); nothing unless it is `width` x
+// `height` (a picture of another cut of the screen says nothing about the stream's frames).
+ScrollImageRef streamedImageOf(const QImage& picture, int width, int height)
+{
+    if (picture.isNull() || picture.width() != width || picture.height() != height) return nullptr;
+    const QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
+    auto image = std::make_shared<ScrollImage>(ScrollImage::blank(width, height, ScrollPixelOrder::bgra));
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(opaque.constScanLine(y));
+        std::uint8_t* row = image->row(y);
+        for (int x = 0; x < width; ++x) {
+            row[4 * x] = static_cast<std::uint8_t>(qBlue(line[x]));
+            row[4 * x + 1] = static_cast<std::uint8_t>(qGreen(line[x]));
+            row[4 * x + 2] = static_cast<std::uint8_t>(qRed(line[x]));
+            row[4 * x + 3] = 255;
+        }
+    }
+    return image;
+}
+
+// Every pixel of row `y` is the row's first pixel.
+bool plainRow(const ScrollImage& image, std::int64_t y)
+{
+    const std::uint8_t* row = image.row(y);
+    for (std::int64_t x = 1; x < image.width; ++x)
+        if (std::memcmp(row, row + 4 * x, 4) != 0) return false;
+    return true;
+}
+
 } // namespace
+
+bool ScrollCaptureController::stillPainting(const ScrollImage& frame, const ScrollImage& seen)
+{
+    if (frame.width != seen.width || frame.height != seen.height) return false;
+    const std::int64_t band = std::max<std::int64_t>(kUnpaintedBandRows, frame.height / 8);
+    std::int64_t run = 0;
+    for (std::int64_t y = 0; y < frame.height; ++y) {
+        const bool bare = plainRow(frame, y) && !plainRow(seen, y) &&
+                          (run == 0 || std::memcmp(frame.row(y), frame.row(y - 1), 4) == 0);
+        run = bare ? run + 1 : 0;
+        if (run >= band) return true;
+    }
+    return false;
+}
 
 ScrollCaptureController::ScrollCaptureController(Deps deps)
     : m_deps(std::move(deps)), m_injector(m_deps.wheel), m_targets(m_deps.windows, m_deps.ownPID)
@@ -40,6 +85,7 @@ ScrollCaptureController::ScrollCaptureController(Deps deps)
 ScrollCaptureController::~ScrollCaptureController()
 {
     m_lifetime.end();
+    m_wheelWatch.reset();
     m_deps.keys.setPressedHandler({});
     if (!m_active) return;
     m_active = false;
@@ -51,7 +97,7 @@ ScrollCaptureController::~ScrollCaptureController()
 }
 
 bool ScrollCaptureController::start(const QRectF& region, std::optional<std::uint32_t> windowID,
-                                    ResultHandler onResult)
+                                    const QImage& seen, ResultHandler onResult)
 {
     if (m_active) return false;
     std::vector<CaptureScreen> screens = m_deps.displays.screens();
@@ -74,6 +120,7 @@ bool ScrollCaptureController::start(const QRectF& region, std::optional<std::uin
     m_onResult = std::move(onResult);
     m_grabber = std::move(grabber);
     m_screens = std::move(screens);
+    m_seen = streamedImageOf(seen, m_grabber->outputWidth(), m_grabber->outputHeight());
 
     m_tick = 0;
     m_cadence = ScrollCaptureCadence(ScrollCaptureCadence::startInterval);
@@ -81,6 +128,13 @@ bool ScrollCaptureController::start(const QRectF& region, std::optional<std::uin
     m_appendedAny = false;
     m_previewDirty = false;
     m_idleTicks = 0;
+    m_stillTicks = 0;
+    m_wheelTurns = 0;
+    m_turnsAtAppend = 0;
+    m_wheelWatch.reset();
+    if (m_deps.wheelTurns)
+        m_wheelWatch =
+            m_deps.wheelTurns->watchTurns(m_deps.mainQueue, m_lifetime.bind([this] { ++m_wheelTurns; }));
     m_tickChanges = 0;
     m_lostScore = 0;
     m_grabbing = false;
@@ -125,12 +179,40 @@ bool ScrollCaptureController::start(const QRectF& region, std::optional<std::uin
     const std::uint64_t session = m_sessionID;
     m_deps.mainQueue->async(m_lifetime, [this, session] {
         if (!m_active || m_sessionID != session) return;
-        if (m_autoMode)
+        if (m_autoMode) {
             runAutoLoop();
-        else
+        } else if (m_seen) {
+            const std::uint64_t run = ++m_autoRun;
+            ingestFrame(m_seen, {});
+            awaitRepaint(
+                m_deps.clock->uptime(), [this, run] { return !m_autoMode && run == m_autoRun; },
+                [this](const ScrollImageRef& frame) {
+                    if (frame) {
+                        m_tickChanges = m_grabber->settleState().changeCount;
+                        ingestFrame(frame, {});
+                    }
+                    startTimer();
+                });
+        } else {
             awaitFirstFrame(++m_autoRun, m_deps.clock->uptime());
+        }
     });
     return true;
+}
+
+void ScrollCaptureController::awaitRepaint(double start, std::function<bool()> current,
+                                           std::function<void(const ScrollImageRef& frame)> then)
+{
+    if (!m_active || !m_grabber || !current()) return;
+    const ScrollImageRef frame = m_grabber->latestFrame();
+    const bool timedOut = m_deps.clock->uptime() >= start + kFirstFrameWaitSeconds;
+    if ((frame && !stillPainting(*frame, *m_seen)) || timedOut) {
+        then(frame);
+        return;
+    }
+    sleep(kRestPollSeconds, [this, start, current = std::move(current), then = std::move(then)]() mutable {
+        awaitRepaint(start, std::move(current), std::move(then));
+    });
 }
 
 void ScrollCaptureController::awaitFirstFrame(std::uint64_t run, double start)
@@ -219,6 +301,8 @@ void ScrollCaptureController::captureTick()
     const ScrollImageRef frame = m_grabber->grab();
     if (!frame) {
         m_grabbing = false;
+        // Nothing new on the screen: nothing moved. Ingests still under way may have moved it.
+        if (!m_ingesting && m_ingests.empty()) heldStill(false);
         return;
     }
     ++m_tick;
@@ -226,21 +310,24 @@ void ScrollCaptureController::captureTick()
     const bool changed = changes != std::exchange(m_tickChanges, changes);
     const double started = m_deps.clock->uptime();
     const std::uint64_t session = m_sessionID;
-    ingestFrame(frame, [this, started, session](std::optional<Result>) {
-        if (!m_active || m_sessionID != session || m_autoMode) {
+    ingestFrame(
+        frame,
+        [this, started, session](std::optional<Result>) {
+            if (!m_active || m_sessionID != session || m_autoMode) {
+                m_grabbing = false;
+                return;
+            }
+            // The time includes the wait for ingests queued earlier.
+            m_cadence.recordStitch(m_deps.clock->uptime() - started);
+            if (const auto sample = m_grabber->conversionSample(m_seenConversion)) {
+                m_seenConversion = sample->counter;
+                m_cadence.recordConversion(sample->seconds);
+            }
+            if (std::abs(m_cadence.interval - m_timerInterval) > kTimerSlack * m_timerInterval) startTimer();
+            m_grabber->setConversionInterval(m_cadence.conversionInterval());
             m_grabbing = false;
-            return;
-        }
-        // The time includes the wait for ingests queued earlier.
-        m_cadence.recordStitch(m_deps.clock->uptime() - started);
-        if (const auto sample = m_grabber->conversionSample(m_seenConversion)) {
-            m_seenConversion = sample->counter;
-            m_cadence.recordConversion(sample->seconds);
-        }
-        if (std::abs(m_cadence.interval - m_timerInterval) > kTimerSlack * m_timerInterval) startTimer();
-        m_grabber->setConversionInterval(m_cadence.conversionInterval());
-        m_grabbing = false;
-    }, changed);
+        },
+        changed);
 }
 
 void ScrollCaptureController::ingestFrame(const ScrollImageRef& frame, ResultCallback done, bool changed)
@@ -305,8 +392,8 @@ void ScrollCaptureController::ingested(const PendingIngest& pending,
     if (!m_ingesting) runNextIngest();
 }
 
-void ScrollCaptureController::apply(std::unique_ptr<ScrollCaptureEngine> updated, const PendingIngest& pending,
-                                    const Result& result)
+void ScrollCaptureController::apply(std::unique_ptr<ScrollCaptureEngine> updated,
+                                    const PendingIngest& pending, const Result& result)
 {
     const ScrollImageRef& frame = pending.frame;
     const ScrollAxis axisBefore = m_router->axis();
@@ -340,6 +427,8 @@ void ScrollCaptureController::apply(std::unique_ptr<ScrollCaptureEngine> updated
     case Kind::prepended:
         m_appendedAny = true;
         m_idleTicks = 0;
+        m_stillTicks = 0;
+        m_turnsAtAppend = m_wheelTurns;
         decayLost();
         if (m_hudModel.reachedBottom()) m_hudModel.setReachedBottom(false);
         if (axisChanged) break;
@@ -363,11 +452,7 @@ void ScrollCaptureController::apply(std::unique_ptr<ScrollCaptureEngine> updated
         break;
     case Kind::noChange:
         decayLost();
-        if (m_appendedAny && !m_autoMode && pending.changed && result.delta.value_or(0) == 0) {
-            ++m_idleTicks;
-            if (m_idleTicks >= kBottomIdleTicks && !m_hudModel.reachedBottom())
-                m_hudModel.setReachedBottom(true);
-        }
+        if (result.delta.value_or(0) == 0) heldStill(pending.changed);
         break;
     case Kind::lowConfidence:
         if (m_autoMode) break;
@@ -379,6 +464,28 @@ void ScrollCaptureController::apply(std::unique_ptr<ScrollCaptureEngine> updated
         break;
     }
     if (m_hudModel.capturedPoints() > kMaxPoints) finish(true);
+}
+
+void ScrollCaptureController::heldStill(bool changedFrame)
+{
+    if (!m_active || !m_appendedAny || m_autoMode) return;
+    ++m_stillTicks;
+    const bool turned = m_wheelWatch ? m_wheelTurns != m_turnsAtAppend : changedFrame;
+    if (turned) {
+        if (++m_idleTicks >= kBottomIdleTicks && !m_hudModel.reachedBottom()) {
+            m_hudModel.setReachedBottom(true);
+            log(QStringLiteral("scroll capture: reached the end (%1 wheel turns moved nothing)")
+                    .arg(m_wheelTurns - m_turnsAtAppend));
+        }
+    } else if (m_stillTicks == kBottomIdleTicks && m_wheelWatch) {
+        log(QStringLiteral("scroll capture: held still for %1 ticks without wheel turns: a pause")
+                .arg(kBottomIdleTicks));
+    }
+}
+
+void ScrollCaptureController::log(const QString& line) const
+{
+    if (m_deps.log) m_deps.log(line);
 }
 
 void ScrollCaptureController::decayLost()
@@ -435,6 +542,7 @@ void ScrollCaptureController::finish(bool delivery)
 {
     if (!m_active) return;
     m_active = false;
+    m_wheelWatch.reset();
     if (const std::optional<QPoint> saved = std::exchange(m_pointerToRestore, std::nullopt)) {
         if (pointerInRegion()) m_injector.warpPointer(*saved);
     }
@@ -528,13 +636,27 @@ void ScrollCaptureController::runAutoLoop()
                                 });
                             });
     }
-    waitSettled(run, kFirstSettleSeconds, [this, run] {
-        ingestLatest(run, [this, run](std::optional<Result>) {
-            if (!looping(run)) return;
-            m_auto = ScrollAutoScroll();
-            autoStep(run);
-        });
-    });
+    const auto begin = [this, run](std::optional<Result>) {
+        if (!looping(run)) return;
+        m_auto = ScrollAutoScroll();
+        autoStep(run);
+    };
+    if (m_seen && !m_appendedAny && m_router->frameHeight() <= 0) {
+        // The first view is the one the user picked; the first scroll waits for the window to
+        // have painted itself again (or for the longest wait), so that it scrolls what was seen.
+        ingestFrame(m_seen, {});
+        awaitRepaint(
+            m_deps.clock->uptime(), [this, run] { return looping(run); },
+            [this, run, begin](const ScrollImageRef& frame) {
+                if (!frame) {
+                    begin(std::nullopt);
+                    return;
+                }
+                ingestFrame(frame, begin);
+            });
+        return;
+    }
+    waitSettled(run, kFirstSettleSeconds, [this, run, begin] { ingestLatest(run, begin); });
 }
 
 void ScrollCaptureController::autoStep(std::uint64_t run)

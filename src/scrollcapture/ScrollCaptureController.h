@@ -7,7 +7,8 @@
 // scrolls by hand (manual mode: a tick at the adaptive cadence takes the newest frame) or lets the
 // session post wheel events (automatic mode: step, wait for the picture to settle, ingest, learn how
 // far a line moves). Return or keypad Enter finishes, Escape cancels; the bar offers the same and the
-// mode toggle.
+// mode toggle. A session given the picture the user saw in the region at the pick starts from it;
+// by hand, the user's wheel turns tell the end of the content (turns that move nothing) from a pause.
 //
 // Return, keypad Enter and Escape are grabbed on the desktop for the session only and released when
 // it ends, however it ends. A region whose frames cannot be streamed ends the session at once with
@@ -21,6 +22,7 @@
 
 #include "capture/ScrollCaptureStarting.h"
 #include "core/Lifetime.h"
+#include "core/Subscription.h"
 #include "platform/DisplayCapturing.h"
 #include "scrollcapture/ScrollAutoScroll.h"
 #include "scrollcapture/ScrollCaptureCadence.h"
@@ -53,6 +55,7 @@ class ScrollBarAccess;
 class ScrollCaptureChromeShowing;
 class ScrollFrameGrabber;
 class ScrollWheelPosting;
+class ScrollWheelTurnWatching;
 class SettingsService;
 class WindowListing;
 
@@ -62,8 +65,9 @@ public:
     static constexpr int kLostShow = 6;
     static constexpr int kLostMax = 30;
     // Idle manual ticks after which the end of the content is taken as reached. A tick is idle when
-    // the region changed but its content did not move (the scroll went no further); a tick over a
-    // still region is not: the user only paused.
+    // nothing moved though the user turned the wheel since the last rows were added (the scroll went
+    // no further); a tick without turns is not: the user only paused. Where the desktop cannot
+    // report wheel turns, a tick is idle when the region changed but its content did not move.
     static constexpr int kBottomIdleTicks = 15;
     // The longest capture, in points.
     static constexpr double kMaxPoints = 40000;
@@ -96,6 +100,11 @@ public:
     // Holding still is two frames in a row that agree: a user may scroll on right after the pick,
     // and the stream hands on only frames that were not caught in the middle of a repaint anyway.
     static constexpr int kFirstFrameQuietFrames = 1;
+    // A session given the picture the user saw when picking starts from it: the first frame
+    // stitched is that picture, and the live frames wait until the window has painted itself again
+    // (see stillPainting; at most kFirstFrameWaitSeconds), since a window uncovered by the overlay
+    // may paint its top at once and the rest later.
+    static constexpr std::int64_t kUnpaintedBandRows = 24;
     // The band of rows the finished image is encoded in.
     static constexpr std::int64_t kRowsPerBand = 256;
 
@@ -120,6 +129,10 @@ public:
         bool autoScrollOffered = true;
         // The scroll bar's position under the region; none: no position.
         std::shared_ptr<ScrollBarAccess> scrollBars;
+        // The user's wheel turns; none: the desktop cannot report them.
+        ScrollWheelTurnWatching* wheelTurns = nullptr;
+        // The capture log.
+        std::function<void(const QString& line)> log = {};
         ElementDetecting* elements = nullptr;
         ScrollCaptureEngineMaker makeEngine = makeStitchingEngine;
         // Whether and where sessions are recorded frame by frame (the process environment's).
@@ -132,7 +145,13 @@ public:
     ScrollCaptureController(const ScrollCaptureController&) = delete;
     ScrollCaptureController& operator=(const ScrollCaptureController&) = delete;
 
-    bool start(const QRectF& region, std::optional<std::uint32_t> windowID, ResultHandler onResult) override;
+    bool start(const QRectF& region, std::optional<std::uint32_t> windowID, const QImage& seen,
+               ResultHandler onResult) override;
+
+    // Whether `frame` is still being painted where `seen` shows something: a band of at least
+    // kUnpaintedBandRows rows, or an eighth of the region, plain and of one colour (the window's
+    // background) where the picture the user saw was not plain.
+    static bool stillPainting(const ScrollImage& frame, const ScrollImage& seen);
 
     // The bar's and the keys' actions: finish (with delivery) or cancel (without); the mode toggle.
     void finish(bool delivery);
@@ -175,6 +194,11 @@ private:
     void captureTick();
     // Waits for the first frame worth taking by hand (see kFirstFrameWaitSeconds), then ticks.
     void awaitFirstFrame(std::uint64_t run, double start);
+    // Waits, while `current` holds, for a live frame that is no longer being painted over the
+    // picture the user saw, or for kFirstFrameWaitSeconds from `start`; `then` gets that frame (null
+    // when none came).
+    void awaitRepaint(double start, std::function<bool()> current,
+                      std::function<void(const ScrollImageRef& frame)> then);
     // Queues `frame`; `done` gets the result on the main thread (nothing when it was not applied).
     void ingestFrame(const ScrollImageRef& frame, ResultCallback done, bool changed = true);
     void runNextIngest();
@@ -182,6 +206,9 @@ private:
     void apply(std::unique_ptr<ScrollCaptureEngine> updated, const PendingIngest& pending,
                const Result& result);
     void decayLost();
+    // A manual tick at which nothing moved; `changedFrame`: the region changed all the same.
+    void heldStill(bool changedFrame);
+    void log(const QString& line) const;
     void switchToManual();
     void switchToAuto();
     // Runs `then` once every ingest queued so far has ended.
@@ -221,6 +248,8 @@ private:
     ScrollCaptureHUDModel m_hudModel;
 
     std::unique_ptr<ScrollFrameGrabber> m_grabber;
+    // What the user saw in the region when picking it, as the stream's frames are; null for none.
+    ScrollImageRef m_seen;
     std::unique_ptr<ScrollCaptureEngine> m_router;
     ResultHandler m_onResult;
     bool m_active = false;
@@ -244,6 +273,12 @@ private:
     std::uint64_t m_seenConversion = 0;
     bool m_appendedAny = false;
     int m_idleTicks = 0;
+    // Ticks at which nothing moved since the last rows were added, with or without wheel turns.
+    int m_stillTicks = 0;
+    // The user's wheel turns in this session, and their count when rows were last added.
+    std::optional<Subscription> m_wheelWatch;
+    std::uint64_t m_wheelTurns = 0;
+    std::uint64_t m_turnsAtAppend = 0;
     // The grabber's change count at the last manual tick.
     std::uint64_t m_tickChanges = 0;
     int m_lostScore = 0;

@@ -19,6 +19,7 @@ namespace tulvo {
 class RegionFrameStreaming;
 class ScrollBarAccess;
 class ScrollWheelPosting;
+class ScrollWheelTurnWatching;
 
 // What a scrolling capture session opens of its own when it starts: the live stream of a region and
 // the wheel poster, which posts at the desktop's scale of that moment.
@@ -41,11 +42,13 @@ protected:
 };
 
 // What scrolling capture needs of the desktop besides the screen grabbing it shares with screenshots:
-// the scroll bars under a region where the desktop can tell them (none: no position), and the opening
-// of a session's own services (none: scrolling capture is not offered).
+// the scroll bars under a region where the desktop can tell them (none: no position), the opening
+// of a session's own services (none: scrolling capture is not offered) and the user's wheel turns
+// (none: the desktop cannot report them; the end of a document is then told by the frames alone).
 struct ScrollCapturePlatform {
     std::shared_ptr<ScrollBarAccess> scrollBars;
     std::shared_ptr<ScrollCaptureSessionOpening> sessions;
+    std::shared_ptr<ScrollWheelTurnWatching> wheelTurns = nullptr;
 };
 
 class ScrollCaptureDesktop : public virtual HotKeyGrabbingMaking {

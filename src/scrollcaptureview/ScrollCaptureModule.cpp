@@ -3,6 +3,7 @@
 #include "capture/SharedScreenCapture.h"
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
+#include "diagnostics/ScreenshotDiagnostics.h"
 #include "localization/Localization.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "platform/RegionFrameStreaming.h"
@@ -83,6 +84,11 @@ void ScrollCaptureModule::start()
         .ownPID = static_cast<std::int32_t>(QCoreApplication::applicationPid()),
         .autoScrollOffered = BuildTarget::current().autoScrollCaptureEnabled(),
         .scrollBars = m_platform->scrollBars,
+        .wheelTurns = m_platform->wheelTurns.get(),
+        .log =
+            [diagnostics = m_deps.diagnostics](const QString& line) {
+                if (diagnostics) diagnostics->write(line);
+            },
         .elements = shared.elements.get(),
         .recording = ScrollRecordingEnvironment::current(),
     });
@@ -101,12 +107,12 @@ void ScrollCaptureModule::stop()
 }
 
 bool ScrollCaptureModule::start(const QRectF& region, std::optional<std::uint32_t> windowID,
-                                ResultHandler onResult)
+                                const QImage& seen, ResultHandler onResult)
 {
     // Not offered here, or stopped: screen capture starts none.
     if (!m_controller) return false;
     // The running session keeps its services; the controller refuses the new one.
-    if (m_controller->isActive()) return m_controller->start(region, windowID, std::move(onResult));
+    if (m_controller->isActive()) return m_controller->start(region, windowID, seen, std::move(onResult));
     const double desktopScale = m_deps.screen.readScales();
     auto session = m_platform->sessions->openSession(desktopScale);
     if (!session) {
@@ -117,7 +123,7 @@ bool ScrollCaptureModule::start(const QRectF& region, std::optional<std::uint32_
     }
     m_streaming->current = std::move(session->streaming);
     m_wheel->current = std::move(session->wheel);
-    return m_controller->start(region, windowID, std::move(onResult));
+    return m_controller->start(region, windowID, seen, std::move(onResult));
 }
 
 std::unique_ptr<ScrollCaptureModule> ScrollCaptureModule::make(const ModuleResolver::Resolved& resolved)
@@ -132,6 +138,7 @@ std::unique_ptr<ScrollCaptureModule> ScrollCaptureModule::make(const ModuleResol
         .settings = resolved.need<SettingsService>(),
         .appearance = resolved.need<DesktopAppearance>(),
         .compositing = resolved.need<std::shared_ptr<DesktopCompositing>>(),
+        .diagnostics = resolved.need<std::shared_ptr<ScreenshotDiagnostics>>(),
     });
 }
 

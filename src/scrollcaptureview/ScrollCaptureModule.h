@@ -29,6 +29,7 @@ class MainQueue;
 class ScrollCaptureController;
 class ScrollCaptureDesktop;
 class ScrollCaptureWindows;
+class ScreenshotDiagnostics;
 class SettingsService;
 class SharedScreenCapture;
 struct ScrollCapturePlatform;
@@ -41,7 +42,7 @@ public:
     using Needs = ModuleTypes<SharedScreenCapture, ScrollCaptureDesktop, DesktopAppearance, SettingsService,
                               std::shared_ptr<const Clock>, std::shared_ptr<MainQueue>,
                               std::shared_ptr<BackgroundExecutor>, std::shared_ptr<LocalizationManager>,
-                              std::shared_ptr<DesktopCompositing>>;
+                              std::shared_ptr<DesktopCompositing>, std::shared_ptr<ScreenshotDiagnostics>>;
     // Made from the services and modules it declares.
     static std::unique_ptr<ScrollCaptureModule> make(const ModuleResolver::Resolved& resolved);
 
@@ -56,6 +57,8 @@ public:
         const SettingsService& settings;
         const DesktopAppearance& appearance;
         std::shared_ptr<DesktopCompositing> compositing;
+        // The capture log: how a session ended up telling the end of a document from a pause.
+        std::shared_ptr<ScreenshotDiagnostics> diagnostics;
     };
 
     explicit ScrollCaptureModule(Deps deps);
@@ -73,7 +76,8 @@ public:
     // ScrollCaptureStarting: reads the displays' scales, opens the session's own services and starts
     // the session; a session whose services cannot be opened ends at once as one whose region cannot
     // be streamed. Starts nothing where scrolling capture is not offered.
-    bool start(const QRectF& region, std::optional<std::uint32_t> windowID, ResultHandler onResult) override;
+    bool start(const QRectF& region, std::optional<std::uint32_t> windowID, const QImage& seen,
+               ResultHandler onResult) override;
     bool isOffered() const override { return m_controller != nullptr; }
 
     // The session; only while scrolling capture is offered.

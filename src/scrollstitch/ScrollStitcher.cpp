@@ -209,7 +209,8 @@ std::pair<std::vector<bool>, bool> plainRows(const ScrollImage& image)
     bool oneColour = true;
     for (std::int64_t y = 0; y < image.height; ++y) {
         plain[static_cast<std::size_t>(y)] = plainRow(image, y);
-        oneColour = oneColour && plain[static_cast<std::size_t>(y)] && std::memcmp(image.row(y), image.row(0), 4) == 0;
+        oneColour = oneColour && plain[static_cast<std::size_t>(y)] &&
+                    std::memcmp(image.row(y), image.row(0), 4) == 0;
     }
     return {std::move(plain), oneColour};
 }
@@ -314,7 +315,18 @@ ScrollStitcher::Result ScrollStitcher::ingestOriented(const Image& frame)
     const std::int64_t header = std::max<std::int64_t>(m_staticTop, 0);
     const std::int64_t footer = std::max<std::int64_t>(m_footerMedian, 0);
     const std::int64_t regionTop = std::max(header, trimmedTop);
-    const std::int64_t regionBottom = std::min(height - trimmedBottom, height - footer);
+    std::int64_t regionBottom = std::min(height - trimmedBottom, height - footer);
+    // The reference is the first frame, read before the window had painted its lower part: its plain
+    // rows there are no picture of the content, and matched against they pair with any blank rows.
+    // The search keeps to its painted rows while they are at least half of it (fewer leave too little
+    // room for the motion: such a frame is followed by the next that shows what it lacked).
+    if (!m_seeded && m_lastFrame == m_strips.front() && !m_undrawnFirstRows.empty()) {
+        std::int64_t drawnBottom = height;
+        while (drawnBottom > 0 && m_undrawnFirstRows[static_cast<std::size_t>(drawnBottom - 1)])
+            --drawnBottom;
+        if (height - drawnBottom >= kSmallChangeUnit && 2 * drawnBottom >= height)
+            regionBottom = std::min(regionBottom, drawnBottom);
+    }
 
     const std::int64_t changed = std::min(height - runs.bottom, height - footer) - std::max(runs.top, header);
     const std::int64_t unit = height < kSmallFrameHeight ? kSmallChangeUnit : height / 8;

@@ -298,7 +298,7 @@ TEST_F(AppGraphTest, ScrollingCaptureSharesTheScreenGrabbingAndOpensItsOwnServic
         const std::size_t streamsBefore = platform->streaming->requests().size();
         std::vector<ScrollCaptureOutcome> outcomes;
         EXPECT_TRUE(
-            scrolling.start(QRectF(4, 4, 40, 30), std::nullopt,
+            scrolling.start(QRectF(4, 4, 40, 30), std::nullopt, QImage(),
                             [&](const ScrollCaptureOutcome& outcome) { outcomes.push_back(outcome); }));
         // The session opens its own services at the scale read as it starts, and the screenshots'
         // grabs answer that scale from then on.
@@ -312,7 +312,7 @@ TEST_F(AppGraphTest, ScrollingCaptureSharesTheScreenGrabbingAndOpensItsOwnServic
             // A second start while the session runs is refused and opens nothing.
             const int openings = platform->opened["scrollCaptureSession"];
             EXPECT_FALSE(
-                scrolling.start(QRectF(4, 4, 40, 30), std::nullopt,
+                scrolling.start(QRectF(4, 4, 40, 30), std::nullopt, QImage(),
                                 [&](const ScrollCaptureOutcome& outcome) { outcomes.push_back(outcome); }));
             EXPECT_EQ(platform->opened["scrollCaptureSession"], openings);
             scrolling.controller().finish(false);

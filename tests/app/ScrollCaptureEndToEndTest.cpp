@@ -59,9 +59,17 @@ QRgb documentPixel(int x, int y)
     return qRgb(255, 255, 255);
 }
 
-// The same document as a Tk canvas. It tells each view it scrolls to ("at <top row>"); with
-// `repaintDelay` (seconds) it draws itself that late after being uncovered, as a busy program does.
-QString documentScript(double repaintDelay = 0)
+// How the document paints itself again once the overlay has uncovered it.
+struct Repaint {
+    // Seconds it draws nothing at all, as a busy program (its window shows its white background).
+    double lateBy = 0;
+    // Seconds its lower half stays white while its top shows at once, as a browser paints.
+    double lowerHalfLateBy = 0;
+};
+
+// The same document as a Tk canvas. It tells each view it scrolls to ("at <top row>") and when it
+// has painted itself again after being uncovered ("painted").
+QString documentScript(Repaint repaint = {})
 {
     return QStringLiteral(R"(import time
 import tkinter as tk
@@ -82,9 +90,23 @@ def scroll(lines):
     print('at %d' % (int(c.canvasy(0)) // ROW_H), flush=True)
 c.bind_all('<Button-4>', lambda e: scroll(-1))
 c.bind_all('<Button-5>', lambda e: scroll(1))
+cover = c.create_rectangle(0, 0, W, ROWS * ROW_H, fill='white', outline='', state='hidden')
+def uncovered():
+    c.itemconfigure(cover, state='hidden')
+    print('painted', flush=True)
+def exposed(e):
+    # Only the whole window uncovered (the overlay gone), not a strip beside a bar.
+    if e.height < H // 2:
+        return
+    if {lateBy} > 0:
+        time.sleep({lateBy})
+        root.after_idle(lambda: print('painted', flush=True))
+    if {lowerHalfLateBy} > 0:
+        c.coords(cover, 0, c.canvasy(H // 2), W, ROWS * ROW_H)
+        c.itemconfigure(cover, state='normal')
+        root.after(int({lowerHalfLateBy} * 1000), uncovered)
 root.update()
-if {repaintDelay} > 0:
-    c.bind('<Expose>', lambda e: time.sleep({repaintDelay}))
+c.bind('<Expose>', exposed)
 print('shown', flush=True)
 root.mainloop()
 )")
@@ -94,7 +116,8 @@ root.mainloop()
         .replace(u"{height}"_qs, QString::number(kViewHeight))
         .replace(u"{x}"_qs, QString::number(kWindowAt.x()))
         .replace(u"{y}"_qs, QString::number(kWindowAt.y()))
-        .replace(u"{repaintDelay}"_qs, QString::number(repaintDelay));
+        .replace(u"{lateBy}"_qs, QString::number(repaint.lateBy))
+        .replace(u"{lowerHalfLateBy}"_qs, QString::number(repaint.lowerHalfLateBy));
 }
 
 } // namespace scroll_capture_end_to_end_detail
@@ -124,12 +147,12 @@ protected:
     }
 
     // Starts the document; false (with a failure) when it does not show.
-    void showDocument(double repaintDelay = 0)
+    void showDocument(scroll_capture_end_to_end_detail::Repaint repaint = {})
     {
         using namespace scroll_capture_end_to_end_detail;
         QFile script(home.filePath(u"document.py"_qs));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(documentScript(repaintDelay).toUtf8());
+        script.write(documentScript(repaint).toUtf8());
         script.close();
         document.setProcessEnvironment(environment());
         document.start(u"python3"_qs, {script.fileName()});
@@ -156,8 +179,9 @@ protected:
         ASSERT_TRUE(xdotool({u"mousemove"_qs, u"5"_qs, u"5"_qs}));
         const qsizetype held = output.count("overlay: holding the keyboard and pointer");
         ASSERT_TRUE(xdotool({u"key"_qs, u"--clearmodifiers"_qs, shortcut.toLower()}));
-        ASSERT_TRUE(eventually([&] { return output.count("overlay: holding the keyboard and pointer") > held; }))
-            << failureContext().toStdString();
+        ASSERT_TRUE(eventually([&] {
+            return output.count("overlay: holding the keyboard and pointer") > held;
+        })) << failureContext().toStdString();
         ASSERT_TRUE(xdotool({u"key"_qs, u"l"_qs}));
 
         const QPoint from = kWindowAt + QPoint(10, 10);
@@ -166,6 +190,25 @@ protected:
                              u"mousedown"_qs, u"1"_qs, u"mousemove"_qs, u"300"_qs, u"300"_qs, u"mousemove"_qs,
                              QString::number(to.x()), QString::number(to.y()), u"mouseup"_qs, u"1"_qs,
                              u"mousemove"_qs, u"300"_qs, u"300"_qs}));
+    }
+
+    // Turns the wheel down a notch at a time, each once the document has told the view it moved to,
+    // until it is at `line`; a notch that reached no window (the overlay still going on a loaded
+    // machine) is turned again. False when the document does not get there.
+    bool turnDownTo(int line)
+    {
+        const auto views = [&] {
+            document.waitForReadyRead(10);
+            documentOutput += document.readAllStandardOutput();
+            return documentOutput.count("at ");
+        };
+        const QByteArray target = "at " + QByteArray::number(line) + "\n";
+        for (int turn = 0; turn < 3 * line + 10 && !documentOutput.contains(target); ++turn) {
+            const qsizetype before = views();
+            if (!xdotool({u"click"_qs, u"5"_qs})) return false;
+            (void)QTest::qWaitFor([&] { return views() > before; }, 1000);
+        }
+        return documentOutput.contains(target);
     }
 
     // The one screenshot the session left in the history, and the PNG it put on the clipboard.
@@ -192,7 +235,8 @@ protected:
             bool same = true;
             for (int x = 0; x < image.width() && same; ++x)
                 same = (image.pixel(x, y) | 0xff000000) == documentPixel(x + 10, y + firstRow);
-            if (!same && ++wrong <= 3) ADD_FAILURE() << "row " << y << " is not document row " << y + firstRow;
+            if (!same && ++wrong <= 3)
+                ADD_FAILURE() << "row " << y << " is not document row " << y + firstRow;
         }
         return wrong;
     }
@@ -229,14 +273,15 @@ TEST_F(ScrollCaptureEndToEndTest, ScrollingByHandRightAfterThePickCopiesTheRowsS
     if (HasFatalFailure()) return;
     // The document draws itself a quarter of a second after the overlay uncovers it: until then the
     // region shows its plain white background.
-    showDocument(0.25);
+    showDocument({.lateBy = 0.25});
     if (HasFatalFailure()) return;
     storeRecord<ScrollCaptureSettings>([](ScrollCaptureSettings& settings) { settings.autoScroll = false; });
     pickRegion();
     if (HasFatalFailure()) return;
 
     constexpr int kLines = 40;
-    ASSERT_TRUE(xdotool({u"click"_qs, u"--repeat"_qs, QString::number(kLines), u"--delay"_qs, u"60"_qs, u"5"_qs}));
+    ASSERT_TRUE(
+        xdotool({u"click"_qs, u"--repeat"_qs, QString::number(kLines), u"--delay"_qs, u"60"_qs, u"5"_qs}));
     ASSERT_TRUE(eventually([&] {
         document.waitForReadyRead(100);
         documentOutput += document.readAllStandardOutput();
@@ -264,5 +309,105 @@ TEST_F(ScrollCaptureEndToEndTest, ScrollingByHandRightAfterThePickCopiesTheRowsS
     EXPECT_LE(image.height(), 10 + 340 + kLines * kRowHeight - *firstRow);
     EXPECT_EQ(wrongRows(image, *firstRow), 0);
 }
+
+// Scrolled by hand to the document's very end, the session takes a pause there for a pause; wheel
+// turns against the end, which move nothing, tell it that the end is reached, and the bar says so.
+TEST_F(ScrollCaptureEndToEndTest, WheelTurnsThatMoveNothingAtTheEndShowTheEndAndAPauseDoesNot)
+{
+    using namespace scroll_capture_end_to_end_detail;
+    if (HasFatalFailure()) return;
+    showDocument();
+    if (HasFatalFailure()) return;
+    storeRecord<ScrollCaptureSettings>([](ScrollCaptureSettings& settings) { settings.autoScroll = false; });
+    pickRegion();
+    if (HasFatalFailure()) return;
+
+    const auto documentSays = [&](const QByteArray& line) {
+        return eventually([&] {
+            document.waitForReadyRead(50);
+            documentOutput += document.readAllStandardOutput();
+            return documentOutput.count(line);
+        });
+    };
+    // Down to the last view, every notch moving the document one row.
+    const int lastTop = kRows - kViewHeight / kRowHeight;
+    ASSERT_TRUE(
+        xdotool({u"click"_qs, u"--repeat"_qs, QString::number(lastTop), u"--delay"_qs, u"40"_qs, u"5"_qs}));
+    ASSERT_TRUE(documentSays("at " + QByteArray::number(lastTop) + "\n")) << documentOutput.toStdString();
+
+    // The user pauses at the end: the session sees the region hold still and takes it for a pause.
+    const QByteArray pause = "scroll capture: held still for";
+    const QByteArray end = "scroll capture: reached the end";
+    ASSERT_TRUE(eventually([&] { return output.contains(pause); })) << failureContext().toStdString();
+    EXPECT_FALSE(output.contains(end)) << failureContext().toStdString();
+
+    // Turns against the end move nothing: the end is reached.
+    const qsizetype atEnd = documentOutput.count("at " + QByteArray::number(lastTop) + "\n");
+    ASSERT_TRUE(xdotool({u"click"_qs, u"--repeat"_qs, u"3"_qs, u"--delay"_qs, u"60"_qs, u"5"_qs}));
+    ASSERT_TRUE(eventually([&] {
+        document.waitForReadyRead(50);
+        documentOutput += document.readAllStandardOutput();
+        return documentOutput.count("at " + QByteArray::number(lastTop) + "\n") >= atEnd + 3;
+    })) << documentOutput.toStdString();
+    EXPECT_TRUE(eventually([&] { return output.contains(end); })) << failureContext().toStdString();
+
+    ASSERT_TRUE(xdotool({u"key"_qs, u"Return"_qs}));
+    QImage image;
+    capturedImage(image);
+    if (HasFatalFailure()) return;
+    // The whole document under the region, from the picked view to the last.
+    ASSERT_EQ(image.size(), QSize(380, kRows * kRowHeight - (kViewHeight - 10 - 340) - 10));
+    EXPECT_EQ(wrongRows(image, 10), 0);
+}
+
+// Windows that paint themselves again slowly once the overlay leaves, scrolled by hand at once: the
+// session starts from the view the user picked, so the picture holds every row from the picked
+// view's top on, once and in order, to the last view.
+struct SlowPaintCase {
+    const char* name;
+    scroll_capture_end_to_end_detail::Repaint repaint;
+};
+
+class ScrollCaptureSlowPaintTest : public ScrollCaptureEndToEndTest,
+                                   public ::testing::WithParamInterface<SlowPaintCase> {};
+
+TEST_P(ScrollCaptureSlowPaintTest, ThePictureStartsWithThePickedViewAndHoldsEveryRowOnce)
+{
+    using namespace scroll_capture_end_to_end_detail;
+    if (HasFatalFailure()) return;
+    showDocument(GetParam().repaint);
+    if (HasFatalFailure()) return;
+    storeRecord<ScrollCaptureSettings>([](ScrollCaptureSettings& settings) { settings.autoScroll = false; });
+    pickRegion();
+    if (HasFatalFailure()) return;
+
+    constexpr int kLines = 30;
+    ASSERT_TRUE(turnDownTo(kLines)) << documentOutput.toStdString() << failureContext().toStdString();
+    ASSERT_TRUE(eventually([&] {
+        document.waitForReadyRead(100);
+        documentOutput += document.readAllStandardOutput();
+        return documentOutput.contains("painted");
+    })) << documentOutput.toStdString();
+    // The session's ticks take the last view (several a second) before Return ends it.
+    QTest::qWait(700);
+    ASSERT_TRUE(xdotool({u"key"_qs, u"Return"_qs}));
+
+    QImage image;
+    capturedImage(image);
+    if (HasFatalFailure()) return;
+    // The picked view's top is document row 10; the last view's bottom is kLines rows further down.
+    ASSERT_EQ(image.width(), 380);
+    EXPECT_EQ(image.height(), 340 + kLines * kRowHeight);
+    EXPECT_EQ(wrongRows(image, 10), 0);
+}
+
+const SlowPaintCase kSlowPaints[] = {
+    {"lower_half_60_ms_late", {.lowerHalfLateBy = 0.06}},
+    {"lower_half_300_ms_late", {.lowerHalfLateBy = 0.3}},
+    {"drawn_250_ms_late", {.lateBy = 0.25}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Repaints, ScrollCaptureSlowPaintTest, ::testing::ValuesIn(kSlowPaints),
+                         [](const ::testing::TestParamInfo<SlowPaintCase>& info) { return info.param.name; });
 
 } // namespace tulvo::testing

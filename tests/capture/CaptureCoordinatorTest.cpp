@@ -1118,7 +1118,7 @@ protected:
     {
         scrolling().captureRegion(0);
         ASSERT_EQ(sessions.outcomes, coordinator.get());
-        sessions.outcomes->scrollRegionPicked(rect, windowID);
+        sessions.outcomes->scrollRegionPicked(rect, windowID, QImage());
     }
     void end(const ScrollCaptureOutcome& outcome)
     {
@@ -1253,7 +1253,7 @@ TEST_F(CaptureCoordinatorScrollTest, TheScrollingEntryOpensTheOverlayInScrolling
     const CaptureSession& session = scrolling().session().session();
     EXPECT_EQ(session.kind(), CaptureSession::Kind::scrolling);
     EXPECT_EQ(session.state(), CaptureSession::State::selecting);
-    sessions.outcomes->scrollRegionPicked(QRectF(5, 5, 50, 60), std::nullopt);
+    sessions.outcomes->scrollRegionPicked(QRectF(5, 5, 50, 60), std::nullopt, QImage());
     ASSERT_EQ(scroller.starts.size(), 1u);
     EXPECT_EQ(scroller.starts[0].region, QRectF(5, 5, 50, 60));
     EXPECT_EQ(session.state(), CaptureSession::State::capturing);
@@ -1270,7 +1270,7 @@ TEST_F(CaptureCoordinatorScrollTest,
     coordinate().captureScrolling(0);
     EXPECT_TRUE(sessions.requests.empty());
     coordinate().captureRegion(0);
-    sessions.outcomes->scrollRegionPicked(QRectF(0, 0, 10, 10), std::nullopt);
+    sessions.outcomes->scrollRegionPicked(QRectF(0, 0, 10, 10), std::nullopt, QImage());
     EXPECT_FALSE(coordinate().session().session().isRunning());
     EXPECT_TRUE(feedback.toasts.empty());
 }

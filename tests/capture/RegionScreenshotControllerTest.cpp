@@ -120,7 +120,7 @@ public:
     {
         texts.push_back(image.text(QStringLiteral("name")));
     }
-    void scrollRegionPicked(const QRectF& rect, std::optional<std::uint32_t> windowID) override
+    void scrollRegionPicked(const QRectF& rect, std::optional<std::uint32_t> windowID, const QImage&) override
     {
         scrollRegions.push_back({rect, windowID});
     }

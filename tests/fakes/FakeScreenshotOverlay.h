@@ -98,9 +98,9 @@ public:
     {
         if (callbacks.onTextRegion) callbacks.onTextRegion(image);
     }
-    void pickScrollRegion(const QRectF& rect, std::optional<std::uint32_t> windowID)
+    void pickScrollRegion(const QRectF& rect, std::optional<std::uint32_t> windowID, const QImage& seen = {})
     {
-        if (callbacks.onScrollRegion) callbacks.onScrollRegion(rect, windowID);
+        if (callbacks.onScrollRegion) callbacks.onScrollRegion(rect, windowID, seen);
     }
     // The user picked `rect` (global) in translate mode; `image` is its picture.
     void pickTranslateRegion(const QImage& image, const QRectF& rect)

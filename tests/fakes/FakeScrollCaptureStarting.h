@@ -13,13 +13,15 @@ public:
     struct Start {
         QRectF region;
         std::optional<std::uint32_t> windowID;
+        QImage seen;
         ResultHandler onResult;
     };
 
-    bool start(const QRectF& region, std::optional<std::uint32_t> windowID, ResultHandler onResult) override
+    bool start(const QRectF& region, std::optional<std::uint32_t> windowID, const QImage& seen,
+               ResultHandler onResult) override
     {
         if (busy) return false;
-        starts.push_back({region, windowID, std::move(onResult)});
+        starts.push_back({region, windowID, seen, std::move(onResult)});
         return true;
     }
 

@@ -406,13 +406,17 @@ TEST_F(ScreenshotOverlayTranslateTest, ReturnTakesTheWholeDisplayForTranslation)
 
 // Scrolling capture -----------------------------------------------------------------------------------
 
-TEST_F(OverlayStateFixture, AScrollingModeSelectionHandsOverItsRegionOnceWithoutAPicture)
+TEST_F(OverlayStateFixture, AScrollingModeSelectionHandsOverItsRegionOnceWithTheFrozenPictureOfIt)
 {
-    auto state = makeState({.frozen = pattern({400, 300}), .mode = ScreenshotOverlay::Mode::scrollCapture});
+    auto state = makeState(
+        {.frozen = pattern({800, 600}), .scale = 2, .mode = ScreenshotOverlay::Mode::scrollCapture});
     std::vector<std::pair<QRectF, std::optional<std::uint32_t>>> picked;
+    QImage seen;
     auto callbacks = recorder.callbacks();
-    callbacks.onScrollRegion = [&](const QRectF& rect, std::optional<std::uint32_t> windowID) {
+    callbacks.onScrollRegion = [&](const QRectF& rect, std::optional<std::uint32_t> windowID,
+                                   const QImage& image) {
         picked.emplace_back(rect, windowID);
+        seen = image;
     };
     state->setCallbacks(std::move(callbacks));
     state->pressed(QPointF(100, 50), false);
@@ -423,6 +427,8 @@ TEST_F(OverlayStateFixture, AScrollingModeSelectionHandsOverItsRegionOnceWithout
     // Where it lies on the desktop: the display is not at the desktop's origin.
     EXPECT_EQ(picked[0].first, QRectF(QPointF(kOrigin) + QPointF(100, 50), QSizeF(200, 200)));
     EXPECT_EQ(picked[0].second, std::nullopt);
+    // What the user saw there, in device pixels: the session starts from it.
+    EXPECT_EQ(seen.convertToFormat(QImage::Format_RGB32), pattern({800, 600}).copy(200, 100, 400, 400));
     EXPECT_EQ(state->phase(), ScreenshotOverlayState::Phase::finished);
     state->keyPressed(Qt::Key_Return);
     EXPECT_EQ(picked.size(), 1u);

@@ -273,9 +273,8 @@ protected:
         callbacks.onRecordStart = [this](const ScreenRecorder::Pick& pick) { starts.push_back(pick); };
         callbacks.onBeganAnnotation = [this] { ++began; };
         if (withScrolling)
-            callbacks.onScrollRegion = [this](const QRectF& rect, std::optional<std::uint32_t> windowID) {
-                scrollPicks.emplace_back(rect, windowID);
-            };
+            callbacks.onScrollRegion = [this](const QRectF& rect, std::optional<std::uint32_t> windowID,
+                                              const QImage&) { scrollPicks.emplace_back(rect, windowID); };
         state->setCallbacks(std::move(callbacks));
         state->setEditorParent(&view);
         drag(*state, QPointF(100, 50), QPointF(300, 150));

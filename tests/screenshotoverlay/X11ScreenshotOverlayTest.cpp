@@ -3,6 +3,7 @@
 #include "X11OverlaySuite.h"
 #include "fakes/FakeDisplayCapturer.h"
 #include "fakes/FakeInPlaceAnnotationEditor.h"
+#include "fakes/KeyLocalizer.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
@@ -66,9 +67,11 @@ protected:
     // sessions), else by a factory of its own. As a session does, its outcome closes it at once.
     void makeOverlay(X11ScreenshotOverlayFactory* kept = nullptr)
     {
-        X11ScreenshotOverlayFactory own(
-            displays, OverlayServices{.mainQueue = mainQueue, .commands = &commands.commands},
-            [this](const QString& line) { logLines.push_back(line); });
+        X11ScreenshotOverlayFactory own(displays,
+                                        OverlayServices{.mainQueue = mainQueue,
+                                                        .texts = withTexts ? &texts : nullptr,
+                                                        .commands = &commands.commands},
+                                        [this](const QString& line) { logLines.push_back(line); });
         X11ScreenshotOverlayFactory& factory = kept ? *kept : own;
         overlay = factory.makeOverlay(screen, frozen, 1.0, ScreenshotOverlay::Mode::annotate);
         auto callbacks = recorder.callbacks();
@@ -96,6 +99,9 @@ protected:
     }
 
     QImage frozen;
+    // The overlay's texts: with them it shows its hint panel.
+    bool withTexts = false;
+    const KeyLocalizer texts;
     std::shared_ptr<FakeDisplayCapturer> displays = std::make_shared<FakeDisplayCapturer>();
     std::shared_ptr<ManualMainQueue> mainQueue =
         std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());
@@ -171,6 +177,33 @@ TEST_F(X11ScreenshotOverlayTest, ASessionDrawsTheWholeDisplayOnce)
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
     ASSERT_TRUE(processUntil([&] { return !recorder.outcomes.empty(); }));
     EXPECT_EQ(counter.wholePaints, 1);
+}
+
+// Only the overlay that holds the keyboard shows hints: taking it brings up the panel with its mode
+// chips at once, with the pointer still, and the panel stays while nothing else happens.
+TEST_F(X11ScreenshotOverlayTest, TakingTheKeyboardShowsTheHintPanelWithAStillPointer)
+{
+    withTexts = true;
+    makeOverlay();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(view->hints(), nullptr);
+    overlay->snapshotOnScreenWindows({});
+    overlay->show();
+    ASSERT_TRUE(processUntil([&] {
+        mainQueue->runPending();
+        return view->windowHandle() && view->windowHandle()->isExposed() &&
+               !view->testAttribute(Qt::WA_PendingUpdate);
+    }));
+    mainQueue->runPending();
+    EXPECT_FALSE(view->hints()->state()) << "no hints before the overlay holds the keyboard";
+
+    overlay->makeKey();
+    ASSERT_TRUE(overlay->isKey());
+    EXPECT_TRUE(processUntil([&] {
+        mainQueue->runPending();
+        return view->hints()->state().has_value();
+    })) << "the pointer has not moved";
+    EXPECT_EQ(view->hints()->state(), HintPanelState::idle(ScreenshotOverlay::Mode::annotate));
 }
 
 TEST_F(X11ScreenshotOverlayTest, ReturnTakesTheWindowUnderThePointer)

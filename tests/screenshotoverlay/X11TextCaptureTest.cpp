@@ -86,7 +86,7 @@ class TextOutcomes final : public RegionScreenshotOutcomes {
 public:
     explicit TextOutcomes(std::function<void(const QImage&)> picked) : m_picked(std::move(picked)) {}
     void textRegionPicked(const QImage& image) override { m_picked(image); }
-    void scrollRegionPicked(const QRectF&, std::optional<std::uint32_t>) override {}
+    void scrollRegionPicked(const QRectF&, std::optional<std::uint32_t>, const QImage&) override {}
     void recordRegionPicked(const ScreenRecorder::Pick&) override {}
     void translateRegionPicked(const QImage&, const QRectF&) override {}
 

@@ -8,10 +8,11 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
+#include "platform/ScrollWheelTurnWatching.h"
 #include "platform/SyntheticEvents.h"
 #include "scrollcapture/ScrollCaptureChromeShowing.h"
-#include "scrollcapture/ScrollFrameGrabber.h"
 #include "scrollcapture/ScrollCaptureSettings.h"
+#include "scrollcapture/ScrollFrameGrabber.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
@@ -21,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
+#include <map>
 
 using namespace tulvo;
 
@@ -118,6 +122,28 @@ public:
     Actions actions;
 };
 
+// The user's wheel: each turn reaches the watchers through their main queue, as the desktop's do.
+class FakeWheelTurns final : public ScrollWheelTurnWatching {
+public:
+    std::optional<Subscription> watchTurns(std::shared_ptr<MainQueue> mainQueue,
+                                           std::function<void()> onTurn) override
+    {
+        const auto id = ++m_next;
+        m_watchers[id] = {std::move(mainQueue), std::move(onTurn)};
+        return Subscription([this, id] { m_watchers.erase(id); });
+    }
+    void turn()
+    {
+        for (const auto& [id, watcher] : m_watchers)
+            watcher.first->async(watcher.second);
+    }
+    std::size_t watchers() const { return m_watchers.size(); }
+
+private:
+    int m_next = 0;
+    std::map<int, std::pair<std::shared_ptr<MainQueue>, std::function<void()>>> m_watchers;
+};
+
 const QRectF kRegion(100, 50, 200, 1000);
 constexpr std::int32_t kOtherPID = 4242;
 
@@ -159,7 +185,7 @@ protected:
 
     ScrollCaptureController& make()
     {
-        if (!controller)
+        if (!controller) {
             controller = std::make_unique<ScrollCaptureController>(ScrollCaptureController::Deps{
                 .mainQueue = mainQueue,
                 .executor = executor,
@@ -174,16 +200,23 @@ protected:
                 .ownPID = 1,
                 .autoScrollOffered = true,
                 .scrollBars = nullptr,
+                .wheelTurns = withWheel ? &wheelTurns : nullptr,
+                .log = [this](const QString& line) { logLines.push_back(line); },
                 .elements = nullptr,
                 .makeEngine = [this](bool) { return std::make_unique<ScriptedEngine>(script); },
                 .recording = recording,
             });
+        }
         return *controller;
     }
-    bool startSession(const QRectF& region = kRegion)
+    bool startSession(const QRectF& region = kRegion, const QImage& seen = {})
     {
-        return make().start(region, std::nullopt,
+        return make().start(region, std::nullopt, seen,
                             [this](const ScrollCaptureOutcome& outcome) { outcomes.push_back(outcome); });
+    }
+    bool logged(const QString& start) const
+    {
+        return std::ranges::any_of(logLines, [&](const QString& line) { return line.startsWith(start); });
     }
     // Runs the ingests and everything they lead to on the main queue.
     void settle()
@@ -233,6 +266,10 @@ protected:
     std::shared_ptr<Script> script = std::make_shared<Script>();
     ScrollRecordingEnvironment recording;
     std::vector<ScrollCaptureOutcome> outcomes;
+    // Whether the desktop reports the user's wheel turns.
+    bool withWheel = false;
+    FakeWheelTurns wheelTurns;
+    std::vector<QString> logLines;
     std::unique_ptr<ScrollCaptureController> controller;
 };
 
@@ -307,8 +344,8 @@ TEST_F(ScrollCaptureControllerTest, ASecondStartWhileASessionRunsIsRefusedAndIts
 {
     ASSERT_TRUE(startSession());
     int second = 0;
-    EXPECT_FALSE(
-        make().start(QRectF(0, 0, 50, 50), std::nullopt, [&](const ScrollCaptureOutcome&) { ++second; }));
+    EXPECT_FALSE(make().start(QRectF(0, 0, 50, 50), std::nullopt, QImage(),
+                              [&](const ScrollCaptureOutcome&) { ++second; }));
     EXPECT_EQ(chrome.shown.size(), 1u);
     EXPECT_EQ(streaming.requests().size(), 1u);
     chrome.actions.onCancel();
@@ -443,6 +480,128 @@ TEST_F(ScrollCaptureControllerTest, ManualIdleTicksMarkTheEndAndLostTrackingShow
     EXPECT_FALSE(make().hudModel().paused());
     EXPECT_FALSE(chrome.paused);
     EXPECT_EQ(make().lostScore(), 0);
+}
+
+// Where the desktop reports wheel turns, they tell the end from a pause: ticks at which nothing
+// moved count towards the end only after a turn since the last rows were added, whether the stream
+// showed a new frame or not.
+TEST_F(ScrollCaptureControllerTest, WheelTurnsThatMoveNothingMarkTheEndAndAPauseDoesNot)
+{
+    withWheel = true;
+    ASSERT_TRUE(startSession());
+    EXPECT_EQ(wheelTurns.watchers(), 1u);
+    script->results = {Result::first(1000), Result::appended(100, 1100, 100)};
+    scrollTo(10);
+    wheelTurns.turn();
+    scrollTo(60);
+    ASSERT_EQ(script->ingests, 2);
+
+    // A pause: the region holds still, frames or none, for many ticks.
+    for (int i = 0; i < 2 * ScrollCaptureController::kBottomIdleTicks; ++i)
+        scrollTo(60);
+    run(3 * ScrollCaptureController::kBottomIdleTicks * ScrollCaptureCadence::startInterval);
+    EXPECT_FALSE(make().hudModel().reachedBottom());
+    EXPECT_TRUE(logged(u"scroll capture: held still for"_qs));
+    EXPECT_FALSE(logged(u"scroll capture: reached the end"_qs));
+
+    // One turn against the end, and nothing moves on the screen: the end, after the ticks it takes.
+    wheelTurns.turn();
+    run(ScrollCaptureController::kBottomIdleTicks * ScrollCaptureCadence::startInterval / 2);
+    EXPECT_FALSE(make().hudModel().reachedBottom());
+    run(2 * ScrollCaptureController::kBottomIdleTicks * ScrollCaptureCadence::startInterval);
+    EXPECT_TRUE(make().hudModel().reachedBottom());
+    EXPECT_TRUE(logged(u"scroll capture: reached the end (1 wheel turns moved nothing)"_qs));
+
+    // Rows added clear it; a pause after them does not bring it back.
+    script->results = {Result::appended(10, 1110, 10)};
+    scrollTo(70);
+    EXPECT_FALSE(make().hudModel().reachedBottom());
+    run(3 * ScrollCaptureController::kBottomIdleTicks * ScrollCaptureCadence::startInterval);
+    EXPECT_FALSE(make().hudModel().reachedBottom());
+
+    ASSERT_TRUE(keys.press(ScrollCaptureController::kEscapeGrab));
+    EXPECT_EQ(wheelTurns.watchers(), 0u) << "the session stops watching the wheel when it ends";
+}
+
+// A frame of the region as a window paints it: rows of two tones (name, name + 9) split at a
+// column that moves with the row, so that no row is plain; from `whiteFrom` down the rows are the
+// window's plain white background.
+RegionFrame paintedFrame(std::uint8_t name, double timestamp, int whiteFrom = 1000)
+{
+    RegionFrame made = frame(name, timestamp);
+    for (int y = 0; y < made.height; ++y) {
+        std::uint8_t* row = made.pixels.data() + static_cast<std::ptrdiff_t>(y) * made.bytesPerRow;
+        for (int x = 0; x < made.width; ++x) {
+            const auto value =
+                static_cast<std::uint8_t>(y >= whiteFrom ? 255 : name + (x < 20 + y % 150 ? 0 : 9));
+            std::fill(row + 4 * x, row + 4 * x + 3, value);
+        }
+    }
+    return made;
+}
+
+QImage pictureOf(const RegionFrame& painted)
+{
+    QImage image(painted.width, painted.height, QImage::Format_RGB32);
+    for (int y = 0; y < painted.height; ++y)
+        std::memcpy(image.scanLine(y),
+                    painted.pixels.data() + static_cast<std::ptrdiff_t>(y) * painted.bytesPerRow,
+                    static_cast<std::size_t>(painted.width) * 4);
+    return image;
+}
+
+// What the user saw at the pick is the first frame; live frames of a window still painting itself
+// again (its lower part its plain background) are passed over until it has painted, or until the
+// longest wait; a picture of another size than the region's frames is not used.
+TEST_F(ScrollCaptureControllerTest, ASessionStartsFromWhatTheUserSawAndPassesOverAHalfPaintedWindow)
+{
+    const RegionFrame seen = paintedFrame(10, 0);
+    ASSERT_TRUE(startSession(kRegion, pictureOf(seen)));
+    script->results = {Result::first(1000), Result::noChange(1000, 0), Result::appended(60, 1060, 60)};
+    settle();
+    ASSERT_EQ(script->names, std::vector<int>{10}) << "the picture the user saw comes first";
+
+    const auto deliver = [&](std::uint8_t name, int whiteFrom) {
+        for (int copy = 0; copy < 3; ++copy)
+            ASSERT_TRUE(streaming.deliver(paintedFrame(name, clock->uptime() + copy / 30.0, whiteFrom)));
+    };
+    deliver(20, 300);
+    run(0.3);
+    EXPECT_EQ(script->names, std::vector<int>{10}) << "half painted";
+    deliver(30, 1000);
+    run(0.1);
+    EXPECT_EQ(script->names, (std::vector<int>{10, 30}));
+    deliver(40, 1000);
+    run(0.1);
+    EXPECT_EQ(script->names, (std::vector<int>{10, 30, 40})) << "then every frame by the ticks";
+    EXPECT_TRUE(ScrollCaptureController::stillPainting(
+        *std::make_shared<ScrollImage>(
+            ScrollImage{200, 1000, 800, ScrollPixelOrder::bgra, paintedFrame(1, 0, 700).pixels}),
+        *std::make_shared<ScrollImage>(ScrollImage{200, 1000, 800, ScrollPixelOrder::bgra, seen.pixels})));
+    EXPECT_FALSE(ScrollCaptureController::stillPainting(
+        *std::make_shared<ScrollImage>(
+            ScrollImage{200, 1000, 800, ScrollPixelOrder::bgra, paintedFrame(1, 0, 990).pixels}),
+        *std::make_shared<ScrollImage>(ScrollImage{200, 1000, 800, ScrollPixelOrder::bgra, seen.pixels})))
+        << "a few plain rows are a blank line of the document";
+    ASSERT_TRUE(keys.press(ScrollCaptureController::kEscapeGrab));
+
+    // A picture of another size, and a window that never paints: the live frames, after the wait.
+    script->names.clear();
+    script->results = {Result::first(1000)};
+    ASSERT_TRUE(startSession(kRegion, pictureOf(seen).copy(0, 0, 100, 100)));
+    deliver(50, 1000);
+    run(0.3);
+    EXPECT_EQ(script->names, std::vector<int>{50}) << "the live frames as before";
+    ASSERT_TRUE(keys.press(ScrollCaptureController::kEscapeGrab));
+
+    script->names.clear();
+    script->results = {Result::first(1000)};
+    ASSERT_TRUE(startSession(kRegion, pictureOf(seen)));
+    deliver(60, 200);
+    run(ScrollCaptureController::kFirstFrameWaitSeconds / 2);
+    EXPECT_EQ(script->names, std::vector<int>{10});
+    run(ScrollCaptureController::kFirstFrameWaitSeconds);
+    EXPECT_EQ(script->names, (std::vector<int>{10, 60})) << "taken as it is after the longest wait";
 }
 
 TEST_F(ScrollCaptureControllerTest, APauseOverAStillRegionIsNotTheEnd)

@@ -124,12 +124,26 @@ Trace traceRows(const SyntheticScrollDocument& doc, const tulvo::ScrollImage& im
         ++t.headerRows;
         ++y;
     }
-    if (y < image.height && id(y) >= 1 && id(y) < SyntheticScrollDocument::kFooterId) {
-        t.firstRow = id(y) - 1;
-        t.endRow = t.firstRow;
-        while (y < image.height && id(y) == static_cast<std::uint32_t>(t.endRow + 1)) {
-            ++t.endRow;
-            ++y;
+    // On white paper a blank document row is plain white: it is the row that follows when that row
+    // of the document is blank.
+    const auto white = [&](std::int64_t row) { return id(row) == SyntheticScrollDocument::kWhiteId; };
+    std::int64_t leadingWhite = 0;
+    while (y + leadingWhite < image.height && white(y + leadingWhite))
+        ++leadingWhite;
+    if (y + leadingWhite < image.height && id(y + leadingWhite) >= 1 &&
+        id(y + leadingWhite) < SyntheticScrollDocument::kFooterId) {
+        const std::int64_t firstRow = id(y + leadingWhite) - 1 - leadingWhite;
+        bool blankBefore = firstRow >= 0;
+        for (std::int64_t r = firstRow; r < firstRow + leadingWhite && blankBefore; ++r)
+            blankBefore = doc.isBlankRow(r);
+        if (blankBefore) {
+            t.firstRow = firstRow;
+            t.endRow = t.firstRow;
+            while (y < image.height && (id(y) == static_cast<std::uint32_t>(t.endRow + 1) ||
+                                        (white(y) && doc.isBlankRow(t.endRow)))) {
+                ++t.endRow;
+                ++y;
+            }
         }
     }
     while (y < image.height && id(y) == SyntheticScrollDocument::kFooterId + t.footerRows) {
@@ -304,26 +318,39 @@ void PrintTo(const UndrawnCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ScrollStitcherUndrawnFirstFrame : public testing::TestWithParam<UndrawnCase> {};
-
-TEST_P(ScrollStitcherUndrawnFirstFrame, NoRowIsPlacedWronglyAndNoWhiteRowStays)
+// Scrolls a region of 560 x 440 whose first frame is white from `drawnRows` down and checks that
+// no frame is placed wrongly and that the picture holds consecutive document rows only (a white
+// row carries no row identity), from the first view kept to the last view.
+void expectUndrawnFirstFrameStitched(std::int64_t drawnRows, double stepLow, double stepHigh,
+                                     std::uint32_t seeds, bool whitePaper = false, int standingFrames = 0,
+                                     std::int64_t documentRows = 1500)
 {
-    const UndrawnCase& c = GetParam();
-    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+    for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
+        SCOPED_TRACE(testing::Message() << "white from row " << drawnRows << ", seed " << seed);
         SyntheticScrollOptions options;
         options.width = 560;
         options.height = 440;
-        options.documentRows = 1500;
+        options.documentRows = documentRows;
+        options.whitePaper = whitePaper;
         options.seed ^= seed * 1000;
         const SyntheticScrollDocument doc(options);
         ScrollStitcher stitcher = sessionStitcher();
         const Retouch paintWhite = [&](tulvo::ScrollImage& frame, std::int64_t index) {
             if (index != 0) return;
-            for (std::int64_t y = c.drawnRows; y < frame.height; ++y)
+            for (std::int64_t y = drawnRows; y < frame.height; ++y)
                 std::fill_n(frame.bytes.data() + y * frame.bytesPerRow, frame.width * 4, std::uint8_t{255});
         };
-        const RunReport report =
-            feed(stitcher, doc, steadyScroll(doc, c.stepLow, c.stepHigh, seed), false, paintWhite);
+        // The view may stand for a few frames before the user scrolls.
+        const NextTop scroll = steadyScroll(doc, stepLow, stepHigh, seed);
+        auto stood = std::make_shared<int>(0);
+        const NextTop next = [=](std::int64_t acceptedTop, Kind last) -> std::optional<std::int64_t> {
+            if (*stood < standingFrames) {
+                ++*stood;
+                return std::int64_t{0};
+            }
+            return scroll(acceptedTop, last);
+        };
+        const RunReport report = feed(stitcher, doc, next, false, paintWhite);
         EXPECT_EQ(report.wrongDeltas, 0) << report.log;
 
         // The picture starts at the first view the stitcher kept and runs to the last view.
@@ -339,7 +366,31 @@ TEST_P(ScrollStitcherUndrawnFirstFrame, NoRowIsPlacedWronglyAndNoWhiteRowStays)
     }
 }
 
+class ScrollStitcherUndrawnFirstFrame : public testing::TestWithParam<UndrawnCase> {};
+
+TEST_P(ScrollStitcherUndrawnFirstFrame, NoRowIsPlacedWronglyAndNoWhiteRowStays)
+{
+    const UndrawnCase& c = GetParam();
+    expectUndrawnFirstFrameStitched(c.drawnRows, c.stepLow, c.stepHigh, 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Undrawn, ScrollStitcherUndrawnFirstFrame, testing::ValuesIn(kUndrawn),
                          caseName<UndrawnCase>);
+
+// The first frame white from every tenth row of the region down: a window that paints its top at
+// once and the rest later may be read at any point of its paint. Its paper is the white of its
+// background, so that its blank rows look like the rows it has not painted yet.
+class ScrollStitcherFirstFrameWhiteFrom : public testing::TestWithParam<std::int64_t> {};
+
+TEST_P(ScrollStitcherFirstFrameWhiteFrom, NoRowIsPlacedWronglyAndNoWhiteRowStays)
+{
+    expectUndrawnFirstFrameStitched(GetParam(), 0.05, 0.2, 1, true, 4, 900);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTenthRow, ScrollStitcherFirstFrameWhiteFrom,
+                         testing::Range<std::int64_t>(0, 441, 10),
+                         [](const testing::TestParamInfo<std::int64_t>& info) {
+                             return "row" + std::to_string(info.param);
+                         });
 
 } // namespace stitchcorpus

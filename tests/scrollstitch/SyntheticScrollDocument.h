@@ -40,6 +40,9 @@ struct SyntheticScrollOptions {
     // only in a short label.
     std::int64_t period = 0;
     std::vector<std::pair<std::int64_t, std::int64_t>> flatGaps; // document rows [from, to) left blank
+    // The paper is white and blank document rows are plain white, identity and all (rowId gives
+    // kWhiteId): as a window's background before it has painted itself.
+    bool whitePaper = false;
     std::uint32_t seed = 1;
 };
 
@@ -47,6 +50,7 @@ class SyntheticScrollDocument {
 public:
     static constexpr std::uint32_t kHeaderId = 0xF00000;
     static constexpr std::uint32_t kFooterId = 0xE00000;
+    static constexpr std::uint32_t kWhiteId = 0xFFFFFF;
     static constexpr std::uint8_t kPaper = 236;
     static constexpr std::uint8_t kInk = 40;
     static constexpr std::int64_t kLabelLines = 1'000'000;
@@ -86,6 +90,9 @@ public:
                 decorate(row, y, top, frameIndex);
             }
             if (m_o.noise > 0) addNoise(row, y, frameIndex);
+            if (m_o.whitePaper && y >= m_o.header && y < m_o.height - footerRows(frameIndex) &&
+                isBlankRow(top + (y - m_o.header)))
+                continue;
             std::uint8_t* idPixel = row + 4 * rowIdColumn();
             idPixel[0] = static_cast<std::uint8_t>(id & 0xFF);
             idPixel[1] = static_cast<std::uint8_t>((id >> 8) & 0xFF);
@@ -103,6 +110,13 @@ public:
         const std::uint32_t b = bgra ? p[0] : p[2];
         const std::uint32_t r = bgra ? p[2] : p[0];
         return b | (std::uint32_t{p[1]} << 8) | (r << 16);
+    }
+
+    // Document row `docRow` holds no ink.
+    bool isBlankRow(std::int64_t docRow) const
+    {
+        const std::int64_t source = m_o.period > 0 ? docRow % m_o.period : docRow;
+        return docRow < 0 || docRow >= m_o.documentRows || source % 20 < 4 || inGap(docRow);
     }
 
     static std::uint32_t mix(std::uint32_t a, std::uint32_t b = 0, std::uint32_t c = 0)
@@ -142,7 +156,7 @@ private:
         const std::int64_t labelFrom = m_o.width / 3;
         const std::int64_t labelTo = labelFrom + m_o.width / 4;
         for (std::int64_t x = 0; x < m_o.width; ++x) {
-            int gray = kPaper;
+            int gray = m_o.whitePaper ? 255 : kPaper;
             if (!blank && m_o.period > 0 && x >= labelFrom && x < labelTo) {
                 // The label: text of its own in every item.
                 if (inkAt(kLabelLines + item * m_o.period + line, inLine - 4, x)) gray = kInk;
