@@ -1,9 +1,11 @@
 #include "moviewriter/FFmpegMovieWriter.h"
 
+#include "moviewriter/MovieFragments.h"
 #include "moviewriter/PauseTimeline.h"
 
 #include "media/FFmpegFileOutput.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -808,8 +810,15 @@ std::expected<void, RecordingError> FFmpegMovieWriter::finish()
         return std::unexpected(RecordingError{RecordingError::Kind::noFramesCaptured, std::nullopt});
     }
     m_state->output->keep();
-    if (m_state->failure)
+    if (m_state->failure) {
+        // A write that failed may have left a fragment half in the file: the movie keeps what is
+        // whole, and goes when nothing is.
+        if (!cutToWholeFragments(m_state->output->path())) {
+            qCWarning(movieWriterLog).noquote() << "[Tulvo] the movie holds no whole fragment; removed";
+            QFile::remove(m_state->output->path());
+        }
         return std::unexpected(RecordingError{RecordingError::Kind::writerFailed, m_state->failure});
+    }
     return {};
 }
 
