@@ -53,8 +53,10 @@ constexpr std::int64_t audioJitterSamples = 960; // 20 ms
 // Two sources summed into one track: the one ahead waits this long for the other, then the other's
 // missing stretch counts as silence (a source that has stopped must not hold up the track).
 constexpr std::int64_t audioMixWaitSamples = audioSampleRate; // 1 s
-// Sound buffers that may wait for the encoder: a few seconds of the usual 10 ms buffers.
-constexpr int audioQueueCapacity = 512;
+// The sound that may wait for the encoder, however small its buffers (a sound server may deliver
+// sound a millisecond at a time): five seconds, in nanoseconds. A first frame that is slow to encode
+// must not cost the sound of its time.
+constexpr std::int64_t audioQueueNanoseconds = 5 * nanosecondsPerSecond;
 // The temporary movie is the owner's alone.
 constexpr mode_t movieFileMode = 0600;
 
@@ -103,6 +105,11 @@ struct ScalerBand {
 };
 
 enum class JobKind { video, systemAudio, microphone, end };
+
+std::int64_t soundLength(const AudioSample& sample)
+{
+    return sample.sampleRate > 0 ? sample.frameCount() * nanosecondsPerSecond / sample.sampleRate : 0;
+}
 
 struct Job {
     JobKind kind = JobKind::end;
@@ -171,7 +178,8 @@ struct FFmpegMovieWriter::State {
     std::condition_variable wake;
     std::deque<Job> queue;
     int queuedFrames = 0;
-    int queuedAudio = 0;
+    // The length of the sound queued, in nanoseconds.
+    std::int64_t queuedAudio = 0;
     bool cancelled = false;
     std::atomic<bool> failed{false};
     std::atomic<std::int64_t> appended{0};
@@ -195,6 +203,8 @@ struct FFmpegMovieWriter::State {
                      std::int64_t relativeNanoseconds);
     bool putSilence(AudioInput& input, std::int64_t samples);
     bool mix(AudioTrack& track, std::optional<std::int64_t> until);
+    // Where the picture written so far ends (its last frame's time and one frame spacing), in samples.
+    std::int64_t pictureEndSamples() const;
     bool drainFifo(AudioTrack& track, bool includingPartial);
     bool sendAudioFrame(AudioTrack& track, int samples);
     void finishEncoding();
@@ -318,9 +328,9 @@ bool FFmpegMovieWriter::State::prepareScalers(QSize source)
     // bilinear filter, and the writer then keeps up with about 30 frames a second of an 8K display
     // rather than 19 (five cores, encoder included).
     const int reduction = source.height() % height == 0 ? source.height() / height : 0;
-    const int bands =
-        reduction > 0 ? std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, maximumScalerBands)
-                      : 1;
+    const int bands = reduction > 0 ? std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
+                                                 maximumScalerBands)
+                                    : 1;
     // Bands start on even rows, so that each holds whole rows of the half-height colour planes.
     const int bandRows = (height / bands + 1) & ~1;
     for (int top = 0; top < height; top += bandRows) {
@@ -446,6 +456,13 @@ bool FFmpegMovieWriter::State::putSilence(AudioInput& input, std::int64_t sample
     return true;
 }
 
+std::int64_t FFmpegMovieWriter::State::pictureEndSamples() const
+{
+    if (lastVideoTicks < 0) return 0;
+    return av_rescale_rnd(lastVideoTicks + videoTimescale / std::max(1, fps), audioSampleRate, videoTimescale,
+                          AV_ROUND_NEAR_INF);
+}
+
 bool FFmpegMovieWriter::State::mix(AudioTrack& track, std::optional<std::int64_t> until)
 {
     std::int64_t ahead = track.end;
@@ -459,7 +476,9 @@ bool FFmpegMovieWriter::State::mix(AudioTrack& track, std::optional<std::int64_t
     std::int64_t ready = std::numeric_limits<std::int64_t>::max();
     for (const AudioInput& input : track.inputs)
         ready = std::min(ready, input.end);
-    if (until) ready = std::min(ready, *until);
+    // The track never runs ahead of the picture: sound past the last frame written waits for the
+    // next frame, and what is still past the last frame at the end is left out.
+    ready = std::min(ready, until ? *until : pictureEndSamples());
     std::vector<float> left;
     std::vector<float> right;
     std::vector<float> otherLeft;
@@ -510,8 +529,8 @@ void FFmpegMovieWriter::State::encodeAudio(AudioTrack& track, AudioInput& input,
         av_channel_layout_default(&layout, sample.channels);
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         SwrContext* made = nullptr;
-        const int allocated = swr_alloc_set_opts2(&made, &stereo, AV_SAMPLE_FMT_FLTP, audioSampleRate, &layout,
-                                                  AV_SAMPLE_FMT_FLT, sample.sampleRate, 0, nullptr);
+        const int allocated = swr_alloc_set_opts2(&made, &stereo, AV_SAMPLE_FMT_FLTP, audioSampleRate,
+                                                  &layout, AV_SAMPLE_FMT_FLT, sample.sampleRate, 0, nullptr);
         av_channel_layout_uninit(&layout);
         input.resampler.reset(made);
         if (allocated < 0 || swr_init(made) < 0) {
@@ -583,10 +602,7 @@ void FFmpegMovieWriter::State::finishEncoding()
     if (sound && !failure) {
         // The sound lasts as long as the picture: what no source brought (one that stopped early,
         // the last stretch still on its way) is silence, and sound past the last frame is left out.
-        const std::int64_t pictureEnd =
-            lastVideoTicks < 0 ? 0
-                               : av_rescale_rnd(lastVideoTicks + videoTimescale / std::max(1, fps),
-                                                audioSampleRate, videoTimescale, AV_ROUND_NEAR_INF);
+        const std::int64_t pictureEnd = pictureEndSamples();
         AudioTrack& audio = *sound;
         if (mix(audio, std::max(pictureEnd, audio.end)) && drainFifo(audio, true)) {
             if (const int sent = avcodec_send_frame(audio.codec.get(), nullptr); sent < 0)
@@ -624,7 +640,7 @@ void FFmpegMovieWriter::State::run()
             if (job.kind == JobKind::video)
                 --queuedFrames;
             else if (job.kind != JobKind::end)
-                --queuedAudio;
+                queuedAudio -= soundLength(job.audio);
         }
         if (options.beforeEachSample && job.kind != JobKind::end) options.beforeEachSample();
         if (job.kind == JobKind::end) {
@@ -655,8 +671,8 @@ void FFmpegMovieWriter::State::enqueue(Job job)
             ++queuedFrames;
             peakDepth = std::max(peakDepth.load(), queuedFrames);
         } else if (job.kind != JobKind::end) {
-            if (queuedAudio >= audioQueueCapacity) return;
-            ++queuedAudio;
+            if (queuedAudio >= audioQueueNanoseconds) return;
+            queuedAudio += soundLength(job.audio);
         }
         queue.push_back(std::move(job));
     }
@@ -719,7 +735,8 @@ FFmpegMovieWriter::create(const QString& path, int width, int height, int fps, b
         if (hasMicrophone) state->microphoneInput = inputs++;
         state->sound = state->makeAudioTrack(inputs);
         if (!state->sound)
-            qCWarning(movieWriterLog).noquote() << "[Tulvo] the sound track could not be added; recording without it";
+            qCWarning(movieWriterLog).noquote()
+                << "[Tulvo] the sound track could not be added; recording without it";
     }
 
     AVDictionary* muxing = nullptr;
@@ -766,20 +783,47 @@ void FFmpegMovieWriter::appendVideo(VideoSample sample)
     m_state->enqueue(Job{JobKind::video, std::move(sample.frame), {}, *adjusted - m_state->firstPts});
 }
 
+namespace moviewriter_ffmpeg_impl {
+
+// The part of a sound buffer retimed to `adjusted` that lies from `firstPts` on, with its time
+// relative to it; none when all of it lies before. A buffer heard as the first frame was taken keeps
+// its later part, so that the track starts with sound rather than a gap.
+std::optional<std::int64_t> fromStart(AudioSample& sample, std::int64_t adjusted, std::int64_t firstPts)
+{
+    if (adjusted >= firstPts) return adjusted - firstPts;
+    if (sample.sampleRate <= 0 || sample.channels <= 0) return std::nullopt;
+    const std::int64_t early =
+        av_rescale_rnd(firstPts - adjusted, sample.sampleRate, nanosecondsPerSecond, AV_ROUND_UP);
+    if (early >= sample.frameCount()) return std::nullopt;
+    sample.samples.erase(sample.samples.begin(),
+                         sample.samples.begin() + static_cast<std::ptrdiff_t>(early * sample.channels));
+    return adjusted + av_rescale(early, nanosecondsPerSecond, sample.sampleRate) - firstPts;
+}
+
+} // namespace moviewriter_ffmpeg_impl
+
 void FFmpegMovieWriter::appendSystemAudio(AudioSample sample)
 {
-    if (m_state->systemAudioInput < 0 || !m_state->sound || m_state->closed || m_state->failed || !m_state->sessionStarted) return;
+    if (m_state->systemAudioInput < 0 || !m_state->sound || m_state->closed || m_state->failed ||
+        !m_state->sessionStarted)
+        return;
     const auto adjusted = m_state->timeline.adjustedAudio(sample.ptsNanoseconds);
-    if (!adjusted || *adjusted < m_state->firstPts) return;
-    m_state->enqueue(Job{JobKind::systemAudio, {}, std::move(sample), *adjusted - m_state->firstPts});
+    if (!adjusted) return;
+    const auto relative = fromStart(sample, *adjusted, m_state->firstPts);
+    if (!relative) return;
+    m_state->enqueue(Job{JobKind::systemAudio, {}, std::move(sample), *relative});
 }
 
 void FFmpegMovieWriter::appendMicrophone(AudioSample sample)
 {
-    if (m_state->microphoneInput < 0 || !m_state->sound || m_state->closed || m_state->failed || !m_state->sessionStarted) return;
+    if (m_state->microphoneInput < 0 || !m_state->sound || m_state->closed || m_state->failed ||
+        !m_state->sessionStarted)
+        return;
     const auto adjusted = m_state->timeline.adjustedAudio(sample.ptsNanoseconds);
-    if (!adjusted || *adjusted < m_state->firstPts) return;
-    m_state->enqueue(Job{JobKind::microphone, {}, std::move(sample), *adjusted - m_state->firstPts});
+    if (!adjusted) return;
+    const auto relative = fromStart(sample, *adjusted, m_state->firstPts);
+    if (!relative) return;
+    m_state->enqueue(Job{JobKind::microphone, {}, std::move(sample), *relative});
 }
 
 void FFmpegMovieWriter::markPause(std::int64_t atNanoseconds)
