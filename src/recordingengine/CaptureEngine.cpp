@@ -126,6 +126,33 @@ private:
     std::thread m_thread;
 };
 
+void CaptureEngine::SoundTail::seen(const VideoSample& frame)
+{
+    const std::scoped_lock lock(m_mutex);
+    m_pictureEnd = std::max(m_pictureEnd, frame.ptsNanoseconds + frame.durationNanoseconds);
+}
+
+void CaptureEngine::SoundTail::heard(bool microphone, const AudioSample& sample)
+{
+    if (sample.sampleRate <= 0) return;
+    {
+        const std::scoped_lock lock(m_mutex);
+        std::int64_t& end = m_soundEnd[microphone ? 1 : 0];
+        end = std::max(end, sample.ptsNanoseconds + sample.frameCount() * 1'000'000'000 / sample.sampleRate);
+    }
+    m_changed.notify_all();
+}
+
+void CaptureEngine::SoundTail::waitForSoundOfLastFrame(bool systemAudio, bool microphone,
+                                                       std::chrono::milliseconds patience)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, patience, [&] {
+        return (!systemAudio || m_soundEnd[0] >= m_pictureEnd) &&
+               (!microphone || m_soundEnd[1] >= m_pictureEnd);
+    });
+}
+
 CaptureEngine::CaptureEngine(Deps deps, Settings settings) : m_deps(std::move(deps)), m_settings(settings)
 {
     if (!m_deps.monotonicNanoseconds)
@@ -317,6 +344,7 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
     if (m_settings.capturesSystemAudio) {
         auto stream = m_deps.systemAudio->start(
             [this](AudioSample sample) {
+                m_soundTail.heard(false, sample);
                 m_samples->post(m_lifetime.bind(
                     [this, sample = std::move(sample)]() mutable { handleAudio(std::move(sample), false); }));
             },
@@ -328,6 +356,7 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
         // A microphone that cannot be started leaves the movie without its sound; nothing else.
         auto stream = m_deps.microphone->start(
             [this](AudioSample sample) {
+                m_soundTail.heard(true, sample);
                 m_samples->post(m_lifetime.bind(
                     [this, sample = std::move(sample)]() mutable { handleAudio(std::move(sample), true); }));
             },
@@ -339,6 +368,7 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
     auto stream = m_deps.frames->start(
         target, frameConfiguration,
         [this](VideoSample sample) {
+            m_soundTail.seen(sample);
             if (m_queuedFrames.fetch_add(1) >= m_queueDepth) {
                 m_queuedFrames.fetch_sub(1);
                 m_queueDropped.fetch_add(1 + std::max<std::int64_t>(0, sample.framesMissedBefore));
@@ -460,6 +490,10 @@ RecordingAudioSource::LossHandler CaptureEngine::lossHandler(bool microphone)
 void CaptureEngine::stopSources()
 {
     m_stream.reset();
+    // The sound of the last frames is still on its way from the sound server: it is waited for a
+    // little, so that the movie's sound runs to the end of its picture.
+    m_soundTail.waitForSoundOfLastFrame(m_systemAudioStream != nullptr, m_microphoneStream != nullptr,
+                                        kSoundTailPatience);
     m_systemAudioStream.reset();
     m_microphoneStream.reset();
     // Runs every sample already handed over, then ends the thread.
