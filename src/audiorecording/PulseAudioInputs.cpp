@@ -104,10 +104,11 @@ std::optional<std::vector<SourceEntry>> listSources(const std::optional<QByteArr
 // stream instead: a timing report names the stream position the server had written up to, how long
 // before the report the sound at that position was captured (the source's latency, which for the
 // monitor of an output is the time still to go until the output plays it), and when the report was
-// made. A buffer's place in the stream then gives its time. Buffers wait until a report taken while
-// sound was flowing is in (a report from before the stream ran says nothing about its times), and
-// again after the server said sound was lost (an overrun of the stream's buffer, a suspended source),
-// until a report made after the loss says where the stream has got to.
+// made. The first report taken while sound was flowing (one from before the stream ran says nothing
+// about its times) places the stream, and each buffer's place in it then gives its time, so that
+// consecutive buffers join without a gap. Buffers wait for that report, and again after the server
+// said sound was lost (an overrun of the stream's buffer, a suspended source) for a report made
+// after the loss, which places the stream anew.
 class PulseCapture final : public AudioCapture {
 public:
     PulseCapture(int channels, AudioInputs::SampleHandler handler, AudioInputs::LossHandler onLost)
@@ -185,6 +186,7 @@ private:
     {
         auto* capture = static_cast<PulseCapture*>(self);
         capture->m_reportAfter = realtimeMicroseconds();
+        capture->m_anchored = false;
         capture->askForReport(stream);
     }
     // A timing report came in.
@@ -192,7 +194,7 @@ private:
     {
         auto* capture = static_cast<PulseCapture*>(self);
         capture->m_reportAsked = false;
-        if (!capture->m_waiting.empty() && capture->usableReport(stream)) capture->deliverWaiting(stream);
+        if (!capture->m_waiting.empty() && capture->placed(stream)) capture->deliverWaiting();
     }
 
     static std::int64_t realtimeMicroseconds()
@@ -294,6 +296,22 @@ private:
                std::int64_t(info->sink_usec) * 1000 - (written - position) * 1'000'000'000 / kRate;
     }
 
+    // Whether the stream's sound is placed in time: by the first usable report, and again by the
+    // first after a loss (moving forward only, so that the sound after the loss lands where it was
+    // heard and never over what came before it).
+    bool placed(pa_stream* stream)
+    {
+        if (m_anchored) return true;
+        if (!usableReport(stream)) return false;
+        const std::int64_t anchor = capturedAt(stream, 0);
+        m_anchor = m_everAnchored ? std::max(m_anchor, anchor) : anchor;
+        m_anchored = true;
+        m_everAnchored = true;
+        return true;
+    }
+
+    std::int64_t stampOf(std::int64_t position) const { return m_anchor + position * 1'000'000'000 / kRate; }
+
     // On the library's thread, whenever the server has delivered sound.
     static void didRead(pa_stream* stream, std::size_t, void* self)
     {
@@ -316,23 +334,23 @@ private:
 
     void take(pa_stream* stream, const float* values, std::int64_t frames, std::int64_t position)
     {
-        if (m_waiting.empty() && usableReport(stream)) {
-            deliver(std::vector<float>(values, values + frames * m_channels), capturedAt(stream, position));
+        if (m_waiting.empty() && placed(stream)) {
+            deliver(std::vector<float>(values, values + frames * m_channels), stampOf(position));
             return;
         }
         m_waiting.push_back({std::vector<float>(values, values + frames * m_channels), position});
-        if (usableReport(stream))
-            deliverWaiting(stream);
+        if (placed(stream))
+            deliverWaiting();
         else
             askForReport(stream);
     }
 
-    void deliverWaiting(pa_stream* stream)
+    void deliverWaiting()
     {
         std::deque<Waiting> waiting;
         waiting.swap(m_waiting);
         for (Waiting& buffer : waiting)
-            deliver(std::move(buffer.values), capturedAt(stream, buffer.position));
+            deliver(std::move(buffer.values), stampOf(buffer.position));
     }
 
     // Sound the server hands over a millisecond at a time goes on in buffers of about kBufferFrames:
@@ -378,6 +396,10 @@ private:
     bool m_reportAsked = false;
     // Reports taken before this (wall clock, microseconds) do not place the sound any more.
     std::int64_t m_reportAfter = 0;
+    // When the sound at stream position 0 was captured, once a report has placed it.
+    bool m_anchored = false;
+    bool m_everAnchored = false;
+    std::int64_t m_anchor = 0;
     std::int64_t m_framesRead = 0;
     std::deque<Waiting> m_waiting;
     std::vector<float> m_gathered;
