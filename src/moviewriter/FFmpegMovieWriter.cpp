@@ -57,6 +57,8 @@ constexpr std::int64_t audioMixWaitSamples = audioSampleRate; // 1 s
 // sound a millisecond at a time): five seconds, in nanoseconds. A first frame that is slow to encode
 // must not cost the sound of its time.
 constexpr std::int64_t audioQueueNanoseconds = 5 * nanosecondsPerSecond;
+// Sound that comes before the first frame is kept for it up to this much, the latest (one second).
+constexpr std::int64_t earlySoundNanoseconds = nanosecondsPerSecond;
 // The temporary movie is the owner's alone.
 constexpr mode_t movieFileMode = 0600;
 
@@ -156,6 +158,11 @@ struct FFmpegMovieWriter::State {
     bool sessionStarted = false;
     std::int64_t firstPts = 0;
     bool closed = false;
+    // Sound that came before the first frame: it may have been heard after the frame was taken
+    // (the sound server hands sound on later than the screen), so it waits for it. At most
+    // earlySoundNanoseconds of it, the latest.
+    std::deque<Job> earlySound;
+    std::int64_t earlySoundLength = 0;
 
     // Encoder thread (and set-up before it starts, finishing after it ends).
     std::unique_ptr<FileOutput> output;
@@ -776,11 +783,18 @@ void FFmpegMovieWriter::appendVideo(VideoSample sample)
         ++m_state->dropped;
         return;
     }
-    if (!m_state->sessionStarted) {
+    const bool first = !m_state->sessionStarted;
+    if (first) {
         m_state->sessionStarted = true;
         m_state->firstPts = *adjusted;
     }
     m_state->enqueue(Job{JobKind::video, std::move(sample.frame), {}, *adjusted - m_state->firstPts});
+    if (!first) return;
+    std::deque<Job> early;
+    early.swap(m_state->earlySound);
+    m_state->earlySoundLength = 0;
+    for (Job& job : early)
+        appendSound(static_cast<int>(job.kind), std::move(job.audio));
 }
 
 namespace moviewriter_ffmpeg_impl {
@@ -802,28 +816,35 @@ std::optional<std::int64_t> fromStart(AudioSample& sample, std::int64_t adjusted
 
 } // namespace moviewriter_ffmpeg_impl
 
-void FFmpegMovieWriter::appendSystemAudio(AudioSample sample)
+void FFmpegMovieWriter::appendSound(int kind, AudioSample sample)
 {
-    if (m_state->systemAudioInput < 0 || !m_state->sound || m_state->closed || m_state->failed ||
-        !m_state->sessionStarted)
+    const auto jobKind = static_cast<JobKind>(kind);
+    const int input = jobKind == JobKind::systemAudio ? m_state->systemAudioInput : m_state->microphoneInput;
+    if (input < 0 || !m_state->sound || m_state->closed || m_state->failed) return;
+    if (!m_state->sessionStarted) {
+        m_state->earlySoundLength += soundLength(sample);
+        m_state->earlySound.push_back(Job{jobKind, {}, std::move(sample), 0});
+        while (m_state->earlySoundLength > earlySoundNanoseconds) {
+            m_state->earlySoundLength -= soundLength(m_state->earlySound.front().audio);
+            m_state->earlySound.pop_front();
+        }
         return;
+    }
     const auto adjusted = m_state->timeline.adjustedAudio(sample.ptsNanoseconds);
     if (!adjusted) return;
     const auto relative = fromStart(sample, *adjusted, m_state->firstPts);
     if (!relative) return;
-    m_state->enqueue(Job{JobKind::systemAudio, {}, std::move(sample), *relative});
+    m_state->enqueue(Job{jobKind, {}, std::move(sample), *relative});
+}
+
+void FFmpegMovieWriter::appendSystemAudio(AudioSample sample)
+{
+    appendSound(static_cast<int>(JobKind::systemAudio), std::move(sample));
 }
 
 void FFmpegMovieWriter::appendMicrophone(AudioSample sample)
 {
-    if (m_state->microphoneInput < 0 || !m_state->sound || m_state->closed || m_state->failed ||
-        !m_state->sessionStarted)
-        return;
-    const auto adjusted = m_state->timeline.adjustedAudio(sample.ptsNanoseconds);
-    if (!adjusted) return;
-    const auto relative = fromStart(sample, *adjusted, m_state->firstPts);
-    if (!relative) return;
-    m_state->enqueue(Job{JobKind::microphone, {}, std::move(sample), *relative});
+    appendSound(static_cast<int>(JobKind::microphone), std::move(sample));
 }
 
 void FFmpegMovieWriter::markPause(std::int64_t atNanoseconds)
