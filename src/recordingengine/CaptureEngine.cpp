@@ -143,11 +143,11 @@ void CaptureEngine::SoundTail::heard(bool microphone, const AudioSample& sample)
     m_changed.notify_all();
 }
 
-void CaptureEngine::SoundTail::waitForSoundOfLastFrame(bool systemAudio, bool microphone,
+bool CaptureEngine::SoundTail::waitForSoundOfLastFrame(bool systemAudio, bool microphone,
                                                        std::chrono::milliseconds patience)
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait_for(lock, patience, [&] {
+    return m_changed.wait_for(lock, patience, [&] {
         return (!systemAudio || m_soundEnd[0] >= m_pictureEnd) &&
                (!microphone || m_soundEnd[1] >= m_pictureEnd);
     });
@@ -492,8 +492,10 @@ void CaptureEngine::stopSources()
     m_stream.reset();
     // The sound of the last frames is still on its way from the sound server: it is waited for a
     // little, so that the movie's sound runs to the end of its picture.
-    m_soundTail.waitForSoundOfLastFrame(m_systemAudioStream != nullptr, m_microphoneStream != nullptr,
-                                        kSoundTailPatience);
+    if (!m_soundTail.waitForSoundOfLastFrame(m_systemAudioStream != nullptr, m_microphoneStream != nullptr,
+                                             kSoundTailPatience))
+        qCInfo(recordingLog).noquote()
+            << "[Tulvo] recording stopped before the sound of its last frames came";
     m_systemAudioStream.reset();
     m_microphoneStream.reset();
     // Runs every sample already handed over, then ends the thread.

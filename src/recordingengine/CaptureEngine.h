@@ -86,7 +86,7 @@ public:
     // How long a stop waits for the sound of the last frames, which the sound server hands on some
     // tens of milliseconds after it was heard (a timer-driven source, seconds: that much is
     // silence at the movie's end).
-    static constexpr std::chrono::milliseconds kSoundTailPatience{250};
+    static constexpr std::chrono::milliseconds kSoundTailPatience{500};
     // The audio level goes out at most once in this many nanoseconds.
     static constexpr std::int64_t kAudioLevelInterval = 50'000'000;
     // A recording starts only with this much free space beside its movie, and stops (keeping what
@@ -228,8 +228,9 @@ private:
     public:
         void seen(const VideoSample& frame);
         void heard(bool microphone, const AudioSample& sample);
-        // Until each running sound has been heard up to the end of the last frame, or `patience`.
-        void waitForSoundOfLastFrame(bool systemAudio, bool microphone, std::chrono::milliseconds patience);
+        // Until each running sound has been heard up to the end of the last frame (true), or
+        // `patience` has passed (false).
+        bool waitForSoundOfLastFrame(bool systemAudio, bool microphone, std::chrono::milliseconds patience);
 
     private:
         std::mutex m_mutex;
