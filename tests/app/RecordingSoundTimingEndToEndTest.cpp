@@ -1,12 +1,12 @@
 // A screen recording's sound on its picture's timeline, as the program records it on a real X
 // display without a compositing manager and a private sound server. A window of the test's own
 // changes colour at logged moments while, at each, the test plays a 100 ms beep over a steady quiet
-// tone into the server's output through a 15 ms stream. The delivered movie must hear each beep
-// from 45 ms before to 100 ms after the first frame that shows its colour, have sound as long as its
-// picture (within one audio frame) and no stretch without the tone. The sound comes from the
-// output's monitor remapped as the microphone (as a device delivers it), from the monitor itself as
-// the system's sound, and from a timer-driven source (which posts seconds of sound at once) as the
-// microphone, whose movie must start with its sound.
+// tone into the server's output through a stream of a few tens of milliseconds. The delivered movie must hear
+// each beep from 45 ms before to 100 ms after the first frame that shows its colour, have sound as long as
+// its picture (within one audio frame) and no stretch without the tone. The sound comes from the output's
+// monitor remapped as the microphone (as a device delivers it), from the monitor itself as the system's
+// sound, and from a timer-driven source (which posts seconds of sound at once) as the microphone, whose movie
+// must start with its sound.
 
 #include "X11AppTest.h"
 #include "audiorecording/PrivatePulseServer.h"
@@ -56,6 +56,8 @@ constexpr int kBeepSpacingMs = 700;
 // How far a beep may start before and after the first frame that shows its colour change.
 constexpr double kEarliest = -0.045;
 constexpr double kLatest = 0.100;
+// How much sound the test's player holds: a beep asked for is heard this much later.
+constexpr int kPlayedAheadMs = 40;
 // One frame of the movie's AAC sound.
 constexpr double kAudioFrame = 1024.0 / kRate;
 
@@ -100,7 +102,8 @@ private:
 };
 
 // Plays the steady tone into the server's output without a break, in 5 ms pieces through a stream
-// that holds 15 ms, and a beep over it from the next piece on once beep() is called.
+// that holds kPlayedAhead, and a beep over it from the next piece on once beep() is called. A
+// shorter stream runs dry now and then on a busy machine, which would be a gap in what is played.
 class TonePlayer {
 public:
     explicit TonePlayer(const QString& socket)
@@ -108,7 +111,7 @@ public:
         const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, 1};
         pa_buffer_attr buffer{};
         buffer.maxlength = std::uint32_t(-1);
-        buffer.tlength = std::uint32_t(kRate * 15 / 1000 * sizeof(float));
+        buffer.tlength = std::uint32_t(kRate * kPlayedAheadMs / 1000 * sizeof(float));
         buffer.prebuf = std::uint32_t(-1);
         buffer.minreq = std::uint32_t(-1);
         buffer.fragsize = std::uint32_t(-1);
@@ -431,7 +434,9 @@ TEST_F(RecordingSoundTimingEndToEndTest,
             std::min(levels.size(), std::size_t(presented->pictureSeconds * kRate) / slice);
         const std::size_t checked = each.beeps ? pictureSlices : 50;
         std::vector<double> gaps;
-        for (std::size_t k = 0; k < checked; ++k)
+        // From the second 10 ms on: the server's resampler starts a new stream with a few
+        // milliseconds of silence, which the movie's first frame may come in.
+        for (std::size_t k = 1; k < checked; ++k)
             if (levels[k] < steady / 2) gaps.push_back(double(k * slice) / kRate);
         EXPECT_TRUE(gaps.empty()) << gaps.size() << " stretches of 10 ms without the tone, the first at "
                                   << (gaps.empty() ? 0.0 : gaps.front()) << " s";
