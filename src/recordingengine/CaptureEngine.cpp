@@ -336,7 +336,7 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
     m_samples = std::make_unique<RecordingSampleThread>();
 
     const auto rollBack = [this](RecordingError error) {
-        stopSources();
+        stopSources(false);
         discardMovie();
         return std::unexpected(std::move(error));
     };
@@ -487,12 +487,13 @@ RecordingAudioSource::LossHandler CaptureEngine::lossHandler(bool microphone)
     };
 }
 
-void CaptureEngine::stopSources()
+void CaptureEngine::stopSources(bool keepingTheMovie)
 {
     m_stream.reset();
-    // The sound of the last frames is still on its way from the sound server: it is waited for a
-    // little, so that the movie's sound runs to the end of its picture.
-    if (!m_soundTail.waitForSoundOfLastFrame(m_systemAudioStream != nullptr, m_microphoneStream != nullptr,
+    // The sound of the last frames is still on its way from the sound server: a movie that is kept
+    // waits for it a little, so that its sound runs to the end of its picture.
+    if (keepingTheMovie &&
+        !m_soundTail.waitForSoundOfLastFrame(m_systemAudioStream != nullptr, m_microphoneStream != nullptr,
                                              kSoundTailPatience))
         qCInfo(recordingLog).noquote()
             << "[Tulvo] recording stopped before the sound of its last frames came";
@@ -516,7 +517,7 @@ void CaptureEngine::discardMovie()
 
 std::expected<RecordedMovie, RecordingError> CaptureEngine::stop()
 {
-    stopSources();
+    stopSources(true);
     const RecordingError noFrames{RecordingError::Kind::noFramesCaptured, std::nullopt};
     if (!m_writer) return std::unexpected(noFrames);
     if (m_writtenFrames == 0) {
@@ -555,7 +556,7 @@ std::expected<RecordedMovie, RecordingError> CaptureEngine::stop()
 
 void CaptureEngine::cancel()
 {
-    stopSources();
+    stopSources(false);
     discardMovie();
 }
 

@@ -178,7 +178,7 @@ public:
     static std::expected<QString, RecordingError> createTemporaryMovie(const QString& root);
 
 private:
-    void stopSources();
+    void stopSources(bool keepingTheMovie);
     void discardMovie();
     void handleVideo(VideoSample sample);
     // Ends the writing for good (sample thread): later samples are dropped, and the owner is told.
