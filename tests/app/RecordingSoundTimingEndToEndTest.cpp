@@ -56,6 +56,9 @@ constexpr int kBeepSpacingMs = 700;
 // How far a beep may start before and after the first frame that shows its colour change.
 constexpr double kEarliest = -0.045;
 constexpr double kLatest = 0.100;
+// From the key that starts a recording to the one that stops it, seconds: the beeps and half a
+// second more, and time for the recording to start on a busy machine.
+constexpr double kRecordingSeconds = 4.5;
 // How much sound the test's player holds: a beep asked for is heard this much later.
 constexpr int kPlayedAheadMs = 40;
 // One frame of the movie's AAC sound.
@@ -350,7 +353,13 @@ protected:
         EXPECT_TRUE(xdotool({u"key"_qs, u"r"_qs}));
         EXPECT_TRUE(drag(kRegionFrom, kRegionTo));
         QTest::qWait(300);
-        EXPECT_TRUE(xdotool({u"key"_qs, u"Return"_qs}));
+        // One xdotool starts the recording and, later, stops it: a child started while recording
+        // would fork this process, whose threads (the tone's player among them) stand still a
+        // moment meanwhile, which would be a gap in what is played.
+        QProcess keys;
+        keys.setProcessEnvironment(displayEnvironment());
+        keys.start(u"xdotool"_qs, {u"key"_qs, u"Return"_qs, u"sleep"_qs, QString::number(kRecordingSeconds),
+                                   u"key"_qs, u"--clearmodifiers"_qs, u"super+shift+2"_qs});
         if (!QTest::qWaitFor([&] { return output.contains("recording capture:"); }, 20000)) {
             ADD_FAILURE() << failureContext().toStdString();
             return {};
@@ -363,12 +372,13 @@ protected:
             window->fill(k % 2 == 0 ? 0xff0000 : 0x0000ff);
             player->beep();
         }
-        QTest::qWait(each.beeps ? 500 : kFirstBeepMs + kBeeps * kBeepSpacingMs);
-        EXPECT_TRUE(press(u"super+shift+2"_qs));
         if (!QTest::qWaitFor([&] { return movies().size() == 1; }, 30000)) {
             ADD_FAILURE() << failureContext().toStdString();
             return {};
         }
+        EXPECT_TRUE((keys.state() == QProcess::NotRunning || keys.waitForFinished(10000)) &&
+                    keys.exitCode() == 0)
+            << keys.readAllStandardError().toStdString();
         return QDir(saveFolder()).filePath(movies().front());
     }
 
