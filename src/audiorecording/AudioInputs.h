@@ -33,8 +33,9 @@ public:
 
 class AudioInputs {
 public:
-    // Called on the capture's own thread with each buffer, stamped on the monotonic clock: by the
-    // buffer's place in the stream, so that consecutive buffers join without a gap unless sound was
+    // Called on the capture's own thread with each buffer, stamped on the monotonic clock with when
+    // its first frame was captured (heard, for an output's monitor) by the sound server's own timing
+    // of the stream, not by when it arrived: consecutive buffers join without a gap unless sound was
     // lost between them.
     using SampleHandler = std::function<void(AudioSample)>;
     // Called once on the capture's own thread when a running capture ends by itself (the sound server

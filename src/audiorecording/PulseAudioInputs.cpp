@@ -10,6 +10,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
+#include <vector>
+
+#include <time.h>
 
 namespace tulvo {
 
@@ -17,6 +21,8 @@ namespace {
 
 constexpr int kRate = 48000;
 constexpr int kBufferFrames = 960; // 20 ms
+// Buffers whose times lie this close to following on from each other are one stretch of sound.
+constexpr std::int64_t kJoinNanoseconds = 1'000'000;
 const char* const kApplicationName = "Tulvo";
 
 std::int64_t pulseClockNow()
@@ -93,11 +99,16 @@ std::optional<std::vector<SourceEntry>> listSources(const std::optional<QByteArr
 // handed on as the server delivers them, and destroying the capture ends it at once, however quiet
 // the source.
 //
-// The server delivers in bursts, so a buffer's arrival says little about when it was recorded. Each
-// buffer is stamped by its place in the stream instead: the count of frames before it, from a start
-// measured once on the first buffer (its arrival less its length and the server's latency). Only where
-// the server says sound was lost (an overrun of the stream's buffer, a hole, a suspended source) is
-// the start measured again, moving forward only, so the sound after the loss lands where it was heard.
+// The server delivers in bursts (a timer-driven source posts seconds at once), so a buffer's arrival
+// says little about when it was recorded. Each buffer is stamped by the server's own account of the
+// stream instead: a timing report names the stream position the server had written up to, how long
+// before the report the sound at that position was captured (the source's latency, which for the
+// monitor of an output is the time still to go until the output plays it), and when the report was
+// made. The first report taken while sound was flowing (one from before the stream ran says nothing
+// about its times) places the stream, and each buffer's place in it then gives its time, so that
+// consecutive buffers join without a gap. Buffers wait for that report, and again after the server
+// said sound was lost (an overrun of the stream's buffer, a suspended source) for a report made
+// after the loss, which places the stream anew.
 class PulseCapture final : public AudioCapture {
 public:
     PulseCapture(int channels, AudioInputs::SampleHandler handler, AudioInputs::LossHandler onLost)
@@ -114,6 +125,7 @@ public:
             pa_stream_set_state_callback(m_stream, nullptr, nullptr);
             pa_stream_set_overflow_callback(m_stream, nullptr, nullptr);
             pa_stream_set_suspended_callback(m_stream, nullptr, nullptr);
+            pa_stream_set_latency_update_callback(m_stream, nullptr, nullptr);
             pa_stream_disconnect(m_stream);
             pa_stream_unref(m_stream);
         }
@@ -148,6 +160,12 @@ public:
     }
 
 private:
+    // A buffer that waits for a timing report.
+    struct Waiting {
+        std::vector<float> values;
+        std::int64_t position = 0;
+    };
+
     static void contextChanged(pa_context* context, void* self)
     {
         auto* capture = static_cast<PulseCapture*>(self);
@@ -162,8 +180,29 @@ private:
             capture->lose(QStringLiteral("the sound server ended the recording stream"));
         pa_threaded_mainloop_signal(capture->m_loop, 0);
     }
-    // The server dropped sound it had for us, or the source stopped for a while.
-    static void soundDropped(pa_stream*, void* self) { static_cast<PulseCapture*>(self)->m_remeasure = true; }
+    // The server dropped sound it had for us, or the source stopped for a while: the stream's
+    // positions no longer follow from the last report.
+    static void soundDropped(pa_stream* stream, void* self)
+    {
+        auto* capture = static_cast<PulseCapture*>(self);
+        capture->m_reportAfter = realtimeMicroseconds();
+        capture->m_anchored = false;
+        capture->askForReport(stream);
+    }
+    // A timing report came in.
+    static void reported(pa_stream* stream, void* self)
+    {
+        auto* capture = static_cast<PulseCapture*>(self);
+        capture->m_reportAsked = false;
+        if (!capture->m_waiting.empty() && capture->placed(stream)) capture->deliverWaiting();
+    }
+
+    static std::int64_t realtimeMicroseconds()
+    {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return std::int64_t(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+    }
 
     // On the library's thread: a stream that was recording has ended without being asked to; said
     // once.
@@ -196,11 +235,13 @@ private:
         pa_stream_set_read_callback(m_stream, &PulseCapture::didRead, this);
         pa_stream_set_overflow_callback(m_stream, &PulseCapture::soundDropped, this);
         pa_stream_set_suspended_callback(m_stream, &PulseCapture::soundDropped, this);
+        pa_stream_set_latency_update_callback(m_stream, &PulseCapture::reported, this);
         pa_buffer_attr attributes{};
         attributes.maxlength = std::uint32_t(-1);
         attributes.fragsize = std::uint32_t(kBufferFrames * m_channels * int(sizeof(float)));
-        const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
-                                             PA_STREAM_INTERPOLATE_TIMING);
+        // Raw reports, not ones the library moves on by the time since: a report taken before the
+        // stream ran would be moved on as if sound had flowed all the while.
+        const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
         if (pa_stream_connect_record(m_stream, device, &attributes, flags) < 0) return failure();
         for (;;) {
             const pa_stream_state_t state = pa_stream_get_state(m_stream);
@@ -210,57 +251,135 @@ private:
         }
     }
 
-    // When the first of `frames` frames that have just arrived was recorded, by the clock and the
-    // server's latency.
-    static std::int64_t heardAt(pa_stream* stream, std::int64_t frames)
+    void askForReport(pa_stream* stream)
     {
-        pa_usec_t latency = 0;
-        int negative = 0;
-        const std::int64_t latencyNs =
-            pa_stream_get_latency(stream, &latency, &negative) == 0 && !negative ? std::int64_t(latency) * 1000
-                                                                                 : 0;
-        return pulseClockNow() - frames * 1'000'000'000 / kRate - latencyNs;
+        if (m_reportAsked) return;
+        if (pa_operation* operation = pa_stream_update_timing_info(stream, nullptr, nullptr)) {
+            pa_operation_unref(operation);
+            m_reportAsked = true;
+        }
     }
 
-    std::int64_t placeOf(std::int64_t frame) const { return m_start + frame * 1'000'000'000 / kRate; }
+    // A report that places the stream's sound: taken while sound flowed, after any loss.
+    bool usableReport(pa_stream* stream) const
+    {
+        const pa_timing_info* info = pa_stream_get_timing_info(stream);
+        if (!info || !info->playing || info->write_index <= 0) return false;
+        const std::int64_t taken = std::int64_t(info->timestamp.tv_sec) * 1'000'000 + info->timestamp.tv_usec;
+        return taken >= m_reportAfter;
+    }
+
+    // Where the next buffer lies in the stream, in frames: the server's count where the last report
+    // gave one (it knows of sound it dropped), else the frames read.
+    std::int64_t nextPosition(pa_stream* stream) const
+    {
+        const pa_timing_info* info = pa_stream_get_timing_info(stream);
+        if (info && !info->read_index_corrupt && info->read_index >= 0)
+            return info->read_index / std::int64_t(frameBytes());
+        return m_framesRead;
+    }
+
+    std::size_t frameBytes() const { return std::size_t(m_channels) * sizeof(float); }
+
+    // When the sound at stream position `position` (frames) was captured, on the monotonic clock, by
+    // the last report (usableReport()).
+    std::int64_t capturedAt(pa_stream* stream, std::int64_t position) const
+    {
+        const pa_timing_info* info = pa_stream_get_timing_info(stream);
+        const std::int64_t taken = std::int64_t(info->timestamp.tv_sec) * 1'000'000 + info->timestamp.tv_usec;
+        // The report's time is the wall clock's; moved onto the monotonic clock as the two stand now.
+        const std::int64_t wallAhead = realtimeMicroseconds() * 1000 - pulseClockNow();
+        const std::int64_t written = info->write_index / std::int64_t(frameBytes());
+        // What the server had written was captured the source's latency before the report; a
+        // monitor's sound is heard once its output has played what it holds.
+        return taken * 1000 - wallAhead - std::int64_t(info->source_usec) * 1000 +
+               std::int64_t(info->sink_usec) * 1000 - (written - position) * 1'000'000'000 / kRate;
+    }
+
+    // Whether the stream's sound is placed in time: by the first usable report, and again by the
+    // first after a loss (moving forward only, so that the sound after the loss lands where it was
+    // heard and never over what came before it).
+    bool placed(pa_stream* stream)
+    {
+        if (m_anchored) return true;
+        if (!usableReport(stream)) return false;
+        const std::int64_t anchor = capturedAt(stream, 0);
+        m_anchor = m_everAnchored ? std::max(m_anchor, anchor) : anchor;
+        m_anchored = true;
+        m_everAnchored = true;
+        return true;
+    }
+
+    std::int64_t stampOf(std::int64_t position) const { return m_anchor + position * 1'000'000'000 / kRate; }
 
     // On the library's thread, whenever the server has delivered sound.
     static void didRead(pa_stream* stream, std::size_t, void* self)
     {
         auto* capture = static_cast<PulseCapture*>(self);
-        const std::size_t frameBytes = std::size_t(capture->m_channels) * sizeof(float);
+        const std::size_t frameBytes = capture->frameBytes();
         while (pa_stream_readable_size(stream) > 0) {
             const void* data = nullptr;
             std::size_t bytes = 0;
             if (pa_stream_peek(stream, &data, &bytes) < 0) return;
             if (bytes == 0) return;
             const auto frames = std::int64_t(bytes / frameBytes);
-            if (!data) {
-                // A hole: the server had no sound for that stretch, which the next buffer comes after.
-                capture->m_framesBefore += frames;
-            } else if (frames > 0) {
-                capture->deliver(stream, static_cast<const float*>(data), frames);
-            }
+            const std::int64_t position = capture->nextPosition(stream);
+            // A hole (no data) is a stretch the server had no sound for: the next buffer comes
+            // after it.
+            if (data && frames > 0) capture->take(stream, static_cast<const float*>(data), frames, position);
+            capture->m_framesRead += frames;
             pa_stream_drop(stream);
         }
     }
 
-    void deliver(pa_stream* stream, const float* values, std::int64_t frames)
+    void take(pa_stream* stream, const float* values, std::int64_t frames, std::int64_t position)
     {
-        const std::int64_t heard = heardAt(stream, frames);
-        if (!m_started) {
-            m_started = true;
-            m_start = heard;
-        } else if (m_remeasure && heard > placeOf(m_framesBefore)) {
-            m_start += heard - placeOf(m_framesBefore);
+        if (m_waiting.empty() && placed(stream)) {
+            deliver(std::vector<float>(values, values + frames * m_channels), stampOf(position));
+            return;
         }
-        m_remeasure = false;
+        m_waiting.push_back({std::vector<float>(values, values + frames * m_channels), position});
+        if (placed(stream))
+            deliverWaiting();
+        else
+            askForReport(stream);
+    }
+
+    void deliverWaiting()
+    {
+        std::deque<Waiting> waiting;
+        waiting.swap(m_waiting);
+        for (Waiting& buffer : waiting)
+            deliver(std::move(buffer.values), stampOf(buffer.position));
+    }
+
+    // Sound the server hands over a millisecond at a time goes on in buffers of about kBufferFrames:
+    // a buffer that follows on from the ones gathered joins them.
+    void deliver(std::vector<float> values, std::int64_t at)
+    {
+        if (!m_gathered.empty() && std::abs(at - gatheredEnd()) > kJoinNanoseconds) handGathered();
+        if (m_gathered.empty()) {
+            m_gathered = std::move(values);
+            m_gatheredAt = at;
+        } else {
+            m_gathered.insert(m_gathered.end(), values.begin(), values.end());
+        }
+        if (std::int64_t(m_gathered.size()) >= std::int64_t(kBufferFrames) * m_channels) handGathered();
+    }
+
+    std::int64_t gatheredEnd() const
+    {
+        return m_gatheredAt + std::int64_t(m_gathered.size()) / m_channels * 1'000'000'000 / kRate;
+    }
+
+    void handGathered()
+    {
         AudioSample sample;
-        sample.samples.assign(values, values + frames * m_channels);
+        sample.samples = std::move(m_gathered);
+        m_gathered.clear();
         sample.channels = m_channels;
         sample.sampleRate = kRate;
-        sample.ptsNanoseconds = placeOf(m_framesBefore);
-        m_framesBefore += frames;
+        sample.ptsNanoseconds = m_gatheredAt;
         m_handler(std::move(sample));
     }
 
@@ -274,10 +393,17 @@ private:
     bool m_recording = false;
     bool m_closing = false;
     bool m_lost = false;
-    bool m_started = false;
-    bool m_remeasure = false;
-    std::int64_t m_start = 0;
-    std::int64_t m_framesBefore = 0;
+    bool m_reportAsked = false;
+    // Reports taken before this (wall clock, microseconds) do not place the sound any more.
+    std::int64_t m_reportAfter = 0;
+    // When the sound at stream position 0 was captured, once a report has placed it.
+    bool m_anchored = false;
+    bool m_everAnchored = false;
+    std::int64_t m_anchor = 0;
+    std::int64_t m_framesRead = 0;
+    std::deque<Waiting> m_waiting;
+    std::vector<float> m_gathered;
+    std::int64_t m_gatheredAt = 0;
 };
 
 std::unique_ptr<PulseCapture> openCapture(const std::optional<QByteArray>& server, const char* device,
@@ -304,8 +430,7 @@ std::vector<AudioInputDevice> PulseAudioInputs::microphones()
 }
 
 std::unique_ptr<AudioCapture> PulseAudioInputs::captureMicrophone(const std::optional<QString>& deviceID,
-                                                                  SampleHandler handler,
-                                                                  LossHandler onLost)
+                                                                  SampleHandler handler, LossHandler onLost)
 {
     const auto sources = listSources(m_server);
     if (!sources) return nullptr;

@@ -1,9 +1,11 @@
 #include "moviewriter/FFmpegMovieWriter.h"
 
+#include "moviewriter/MovieFragments.h"
 #include "moviewriter/PauseTimeline.h"
 
 #include "media/FFmpegFileOutput.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -51,8 +53,12 @@ constexpr std::int64_t audioJitterSamples = 960; // 20 ms
 // Two sources summed into one track: the one ahead waits this long for the other, then the other's
 // missing stretch counts as silence (a source that has stopped must not hold up the track).
 constexpr std::int64_t audioMixWaitSamples = audioSampleRate; // 1 s
-// Sound buffers that may wait for the encoder: a few seconds of the usual 10 ms buffers.
-constexpr int audioQueueCapacity = 512;
+// The sound that may wait for the encoder, however small its buffers (a sound server may deliver
+// sound a millisecond at a time): five seconds, in nanoseconds. A first frame that is slow to encode
+// must not cost the sound of its time.
+constexpr std::int64_t audioQueueNanoseconds = 5 * nanosecondsPerSecond;
+// Sound that comes before the first frame is kept for it up to this much, the latest (one second).
+constexpr std::int64_t earlySoundNanoseconds = nanosecondsPerSecond;
 // The temporary movie is the owner's alone.
 constexpr mode_t movieFileMode = 0600;
 
@@ -102,6 +108,11 @@ struct ScalerBand {
 
 enum class JobKind { video, systemAudio, microphone, end };
 
+std::int64_t soundLength(const AudioSample& sample)
+{
+    return sample.sampleRate > 0 ? sample.frameCount() * nanosecondsPerSecond / sample.sampleRate : 0;
+}
+
 struct Job {
     JobKind kind = JobKind::end;
     QImage frame;
@@ -147,6 +158,11 @@ struct FFmpegMovieWriter::State {
     bool sessionStarted = false;
     std::int64_t firstPts = 0;
     bool closed = false;
+    // Sound that came before the first frame: it may have been heard after the frame was taken
+    // (the sound server hands sound on later than the screen), so it waits for it. At most
+    // earlySoundNanoseconds of it, the latest.
+    std::deque<Job> earlySound;
+    std::int64_t earlySoundLength = 0;
 
     // Encoder thread (and set-up before it starts, finishing after it ends).
     std::unique_ptr<FileOutput> output;
@@ -169,7 +185,8 @@ struct FFmpegMovieWriter::State {
     std::condition_variable wake;
     std::deque<Job> queue;
     int queuedFrames = 0;
-    int queuedAudio = 0;
+    // The length of the sound queued, in nanoseconds.
+    std::int64_t queuedAudio = 0;
     bool cancelled = false;
     std::atomic<bool> failed{false};
     std::atomic<std::int64_t> appended{0};
@@ -193,6 +210,8 @@ struct FFmpegMovieWriter::State {
                      std::int64_t relativeNanoseconds);
     bool putSilence(AudioInput& input, std::int64_t samples);
     bool mix(AudioTrack& track, std::optional<std::int64_t> until);
+    // Where the picture written so far ends (its last frame's time and one frame spacing), in samples.
+    std::int64_t pictureEndSamples() const;
     bool drainFifo(AudioTrack& track, bool includingPartial);
     bool sendAudioFrame(AudioTrack& track, int samples);
     void finishEncoding();
@@ -316,9 +335,9 @@ bool FFmpegMovieWriter::State::prepareScalers(QSize source)
     // bilinear filter, and the writer then keeps up with about 30 frames a second of an 8K display
     // rather than 19 (five cores, encoder included).
     const int reduction = source.height() % height == 0 ? source.height() / height : 0;
-    const int bands =
-        reduction > 0 ? std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, maximumScalerBands)
-                      : 1;
+    const int bands = reduction > 0 ? std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
+                                                 maximumScalerBands)
+                                    : 1;
     // Bands start on even rows, so that each holds whole rows of the half-height colour planes.
     const int bandRows = (height / bands + 1) & ~1;
     for (int top = 0; top < height; top += bandRows) {
@@ -444,6 +463,13 @@ bool FFmpegMovieWriter::State::putSilence(AudioInput& input, std::int64_t sample
     return true;
 }
 
+std::int64_t FFmpegMovieWriter::State::pictureEndSamples() const
+{
+    if (lastVideoTicks < 0) return 0;
+    return av_rescale_rnd(lastVideoTicks + videoTimescale / std::max(1, fps), audioSampleRate, videoTimescale,
+                          AV_ROUND_NEAR_INF);
+}
+
 bool FFmpegMovieWriter::State::mix(AudioTrack& track, std::optional<std::int64_t> until)
 {
     std::int64_t ahead = track.end;
@@ -457,7 +483,9 @@ bool FFmpegMovieWriter::State::mix(AudioTrack& track, std::optional<std::int64_t
     std::int64_t ready = std::numeric_limits<std::int64_t>::max();
     for (const AudioInput& input : track.inputs)
         ready = std::min(ready, input.end);
-    if (until) ready = std::min(ready, *until);
+    // The track never runs ahead of the picture: sound past the last frame written waits for the
+    // next frame, and what is still past the last frame at the end is left out.
+    ready = std::min(ready, until ? *until : pictureEndSamples());
     std::vector<float> left;
     std::vector<float> right;
     std::vector<float> otherLeft;
@@ -508,8 +536,8 @@ void FFmpegMovieWriter::State::encodeAudio(AudioTrack& track, AudioInput& input,
         av_channel_layout_default(&layout, sample.channels);
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         SwrContext* made = nullptr;
-        const int allocated = swr_alloc_set_opts2(&made, &stereo, AV_SAMPLE_FMT_FLTP, audioSampleRate, &layout,
-                                                  AV_SAMPLE_FMT_FLT, sample.sampleRate, 0, nullptr);
+        const int allocated = swr_alloc_set_opts2(&made, &stereo, AV_SAMPLE_FMT_FLTP, audioSampleRate,
+                                                  &layout, AV_SAMPLE_FMT_FLT, sample.sampleRate, 0, nullptr);
         av_channel_layout_uninit(&layout);
         input.resampler.reset(made);
         if (allocated < 0 || swr_init(made) < 0) {
@@ -581,10 +609,7 @@ void FFmpegMovieWriter::State::finishEncoding()
     if (sound && !failure) {
         // The sound lasts as long as the picture: what no source brought (one that stopped early,
         // the last stretch still on its way) is silence, and sound past the last frame is left out.
-        const std::int64_t pictureEnd =
-            lastVideoTicks < 0 ? 0
-                               : av_rescale_rnd(lastVideoTicks + videoTimescale / std::max(1, fps),
-                                                audioSampleRate, videoTimescale, AV_ROUND_NEAR_INF);
+        const std::int64_t pictureEnd = pictureEndSamples();
         AudioTrack& audio = *sound;
         if (mix(audio, std::max(pictureEnd, audio.end)) && drainFifo(audio, true)) {
             if (const int sent = avcodec_send_frame(audio.codec.get(), nullptr); sent < 0)
@@ -622,7 +647,7 @@ void FFmpegMovieWriter::State::run()
             if (job.kind == JobKind::video)
                 --queuedFrames;
             else if (job.kind != JobKind::end)
-                --queuedAudio;
+                queuedAudio -= soundLength(job.audio);
         }
         if (options.beforeEachSample && job.kind != JobKind::end) options.beforeEachSample();
         if (job.kind == JobKind::end) {
@@ -653,8 +678,8 @@ void FFmpegMovieWriter::State::enqueue(Job job)
             ++queuedFrames;
             peakDepth = std::max(peakDepth.load(), queuedFrames);
         } else if (job.kind != JobKind::end) {
-            if (queuedAudio >= audioQueueCapacity) return;
-            ++queuedAudio;
+            if (queuedAudio >= audioQueueNanoseconds) return;
+            queuedAudio += soundLength(job.audio);
         }
         queue.push_back(std::move(job));
     }
@@ -717,7 +742,8 @@ FFmpegMovieWriter::create(const QString& path, int width, int height, int fps, b
         if (hasMicrophone) state->microphoneInput = inputs++;
         state->sound = state->makeAudioTrack(inputs);
         if (!state->sound)
-            qCWarning(movieWriterLog).noquote() << "[Tulvo] the sound track could not be added; recording without it";
+            qCWarning(movieWriterLog).noquote()
+                << "[Tulvo] the sound track could not be added; recording without it";
     }
 
     AVDictionary* muxing = nullptr;
@@ -757,27 +783,68 @@ void FFmpegMovieWriter::appendVideo(VideoSample sample)
         ++m_state->dropped;
         return;
     }
-    if (!m_state->sessionStarted) {
+    const bool first = !m_state->sessionStarted;
+    if (first) {
         m_state->sessionStarted = true;
         m_state->firstPts = *adjusted;
     }
     m_state->enqueue(Job{JobKind::video, std::move(sample.frame), {}, *adjusted - m_state->firstPts});
+    if (!first) return;
+    std::deque<Job> early;
+    early.swap(m_state->earlySound);
+    m_state->earlySoundLength = 0;
+    for (Job& job : early)
+        appendSound(static_cast<int>(job.kind), std::move(job.audio));
+}
+
+namespace moviewriter_ffmpeg_impl {
+
+// The part of a sound buffer retimed to `adjusted` that lies from `firstPts` on, with its time
+// relative to it; none when all of it lies before. A buffer heard as the first frame was taken keeps
+// its later part, so that the track starts with sound rather than a gap.
+std::optional<std::int64_t> fromStart(AudioSample& sample, std::int64_t adjusted, std::int64_t firstPts)
+{
+    if (adjusted >= firstPts) return adjusted - firstPts;
+    if (sample.sampleRate <= 0 || sample.channels <= 0) return std::nullopt;
+    const std::int64_t early =
+        av_rescale_rnd(firstPts - adjusted, sample.sampleRate, nanosecondsPerSecond, AV_ROUND_UP);
+    if (early >= sample.frameCount()) return std::nullopt;
+    sample.samples.erase(sample.samples.begin(),
+                         sample.samples.begin() + static_cast<std::ptrdiff_t>(early * sample.channels));
+    return adjusted + av_rescale(early, nanosecondsPerSecond, sample.sampleRate) - firstPts;
+}
+
+} // namespace moviewriter_ffmpeg_impl
+
+void FFmpegMovieWriter::appendSound(int kind, AudioSample sample)
+{
+    const auto jobKind = static_cast<JobKind>(kind);
+    const int input = jobKind == JobKind::systemAudio ? m_state->systemAudioInput : m_state->microphoneInput;
+    if (input < 0 || !m_state->sound || m_state->closed || m_state->failed) return;
+    if (!m_state->sessionStarted) {
+        m_state->earlySoundLength += soundLength(sample);
+        m_state->earlySound.push_back(Job{jobKind, {}, std::move(sample), 0});
+        while (m_state->earlySoundLength > earlySoundNanoseconds) {
+            m_state->earlySoundLength -= soundLength(m_state->earlySound.front().audio);
+            m_state->earlySound.pop_front();
+        }
+        return;
+    }
+    const auto adjusted = m_state->timeline.adjustedAudio(sample.ptsNanoseconds);
+    if (!adjusted) return;
+    const auto relative = fromStart(sample, *adjusted, m_state->firstPts);
+    if (!relative) return;
+    m_state->enqueue(Job{jobKind, {}, std::move(sample), *relative});
 }
 
 void FFmpegMovieWriter::appendSystemAudio(AudioSample sample)
 {
-    if (m_state->systemAudioInput < 0 || !m_state->sound || m_state->closed || m_state->failed || !m_state->sessionStarted) return;
-    const auto adjusted = m_state->timeline.adjustedAudio(sample.ptsNanoseconds);
-    if (!adjusted || *adjusted < m_state->firstPts) return;
-    m_state->enqueue(Job{JobKind::systemAudio, {}, std::move(sample), *adjusted - m_state->firstPts});
+    appendSound(static_cast<int>(JobKind::systemAudio), std::move(sample));
 }
 
 void FFmpegMovieWriter::appendMicrophone(AudioSample sample)
 {
-    if (m_state->microphoneInput < 0 || !m_state->sound || m_state->closed || m_state->failed || !m_state->sessionStarted) return;
-    const auto adjusted = m_state->timeline.adjustedAudio(sample.ptsNanoseconds);
-    if (!adjusted || *adjusted < m_state->firstPts) return;
-    m_state->enqueue(Job{JobKind::microphone, {}, std::move(sample), *adjusted - m_state->firstPts});
+    appendSound(static_cast<int>(JobKind::microphone), std::move(sample));
 }
 
 void FFmpegMovieWriter::markPause(std::int64_t atNanoseconds)
@@ -808,8 +875,15 @@ std::expected<void, RecordingError> FFmpegMovieWriter::finish()
         return std::unexpected(RecordingError{RecordingError::Kind::noFramesCaptured, std::nullopt});
     }
     m_state->output->keep();
-    if (m_state->failure)
+    if (m_state->failure) {
+        // A write that failed may have left a fragment half in the file: the movie keeps what is
+        // whole, and goes when nothing is.
+        if (!cutToWholeFragments(m_state->output->path())) {
+            qCWarning(movieWriterLog).noquote() << "[Tulvo] the movie holds no whole fragment; removed";
+            QFile::remove(m_state->output->path());
+        }
         return std::unexpected(RecordingError{RecordingError::Kind::writerFailed, m_state->failure});
+    }
     return {};
 }
 

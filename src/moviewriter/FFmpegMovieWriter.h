@@ -56,6 +56,8 @@ public:
 
 private:
     explicit FFmpegMovieWriter(std::unique_ptr<State> state);
+    // A sound buffer of the track input `kind` (the system's sound or the microphone).
+    void appendSound(int kind, AudioSample sample);
 
     std::unique_ptr<State> m_state;
 };

@@ -4,9 +4,9 @@
 // sound source asked for, one AAC track: that source's sound, or the sum of the system's sound and
 // the microphone, mixed as they are recorded. The movie's timeline starts at the first frame
 // written; sound before it is left out. Each buffer lies on the track at its time, and the track
-// lasts as long as the picture: a source that stops early (or brings nothing) is silence from there. Paused stretches are taken
-// out of every track (PauseTimeline). The capture never waits for the encoder: a frame that finds the
-// encoder's queue full is dropped and counted.
+// lasts as long as the picture: a source that stops early (or brings nothing) is silence from there. Paused
+// stretches are taken out of every track (PauseTimeline). The capture never waits for the encoder: a frame
+// that finds the encoder's queue full is dropped and counted.
 //
 // Threads: the MovieSampleSink calls come from the recording's one sample thread, in order;
 // finish() and cancel() come after the sources have stopped and that thread has drained. The counts
@@ -37,7 +37,8 @@ public:
     static std::int64_t bitrate(int width, int height, int fps);
 
     // finish(): a failure of the encoder, the muxer or the disk is `writerFailed`, and a file that holds
-    // frames then stays, readable up to its last complete fragment, for the caller to keep or remove.
+    // frames then stays, cut to its last whole fragment so that it ends on a whole frame, for the
+    // caller to keep or remove (one without a whole fragment goes).
 
     virtual QString outputPath() const = 0;
 };

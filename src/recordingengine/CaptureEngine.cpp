@@ -126,6 +126,33 @@ private:
     std::thread m_thread;
 };
 
+void CaptureEngine::SoundTail::seen(const VideoSample& frame)
+{
+    const std::scoped_lock lock(m_mutex);
+    m_pictureEnd = std::max(m_pictureEnd, frame.ptsNanoseconds + frame.durationNanoseconds);
+}
+
+void CaptureEngine::SoundTail::heard(bool microphone, const AudioSample& sample)
+{
+    if (sample.sampleRate <= 0) return;
+    {
+        const std::scoped_lock lock(m_mutex);
+        std::int64_t& end = m_soundEnd[microphone ? 1 : 0];
+        end = std::max(end, sample.ptsNanoseconds + sample.frameCount() * 1'000'000'000 / sample.sampleRate);
+    }
+    m_changed.notify_all();
+}
+
+bool CaptureEngine::SoundTail::waitForSoundOfLastFrame(bool systemAudio, bool microphone,
+                                                       std::chrono::milliseconds patience)
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, patience, [&] {
+        return (!systemAudio || m_soundEnd[0] >= m_pictureEnd) &&
+               (!microphone || m_soundEnd[1] >= m_pictureEnd);
+    });
+}
+
 CaptureEngine::CaptureEngine(Deps deps, Settings settings) : m_deps(std::move(deps)), m_settings(settings)
 {
     if (!m_deps.monotonicNanoseconds)
@@ -220,7 +247,7 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
     m_samples = std::make_unique<RecordingSampleThread>();
 
     const auto rollBack = [this](RecordingError error) {
-        stopSources();
+        stopSources(false);
         discardMovie();
         return std::unexpected(std::move(error));
     };
@@ -228,6 +255,7 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
     if (m_settings.capturesSystemAudio) {
         auto stream = m_deps.systemAudio->start(
             [this](AudioSample sample) {
+                m_soundTail.heard(false, sample);
                 m_samples->post(m_lifetime.bind(
                     [this, sample = std::move(sample)]() mutable { handleAudio(std::move(sample), false); }));
             },
@@ -239,6 +267,7 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
         // A microphone that cannot be started leaves the movie without its sound; nothing else.
         auto stream = m_deps.microphone->start(
             [this](AudioSample sample) {
+                m_soundTail.heard(true, sample);
                 m_samples->post(m_lifetime.bind(
                     [this, sample = std::move(sample)]() mutable { handleAudio(std::move(sample), true); }));
             },
@@ -249,6 +278,7 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
     auto stream = m_deps.frames->start(
         target, frameConfiguration,
         [this](VideoSample sample) {
+            m_soundTail.seen(sample);
             if (m_queuedFrames.fetch_add(1) >= m_queueDepth) {
                 m_queuedFrames.fetch_sub(1);
                 m_queueDropped.fetch_add(1 + std::max<std::int64_t>(0, sample.framesMissedBefore));
@@ -418,7 +448,7 @@ RecordingAudioSource::LossHandler CaptureEngine::lossHandler(bool microphone)
     };
 }
 
-void CaptureEngine::stopSources()
+void CaptureEngine::stopSources(bool keepingTheMovie)
 {
     std::unique_ptr<ScreenFrameStream> stream;
     {
@@ -427,6 +457,13 @@ void CaptureEngine::stopSources()
     }
     // Outside the lock: its thread's last frame may be changing the rate.
     stream.reset();
+    // The sound of the last frames is still on its way from the sound server: a movie that is kept
+    // waits for it a little, so that its sound runs to the end of its picture.
+    if (keepingTheMovie &&
+        !m_soundTail.waitForSoundOfLastFrame(m_systemAudioStream != nullptr, m_microphoneStream != nullptr,
+                                             kSoundTailPatience))
+        qCInfo(recordingLog).noquote()
+            << "[Tulvo] recording stopped before the sound of its last frames came";
     m_systemAudioStream.reset();
     m_microphoneStream.reset();
     // Runs every sample already handed over, then ends the thread.
@@ -447,7 +484,7 @@ void CaptureEngine::discardMovie()
 
 std::expected<RecordedMovie, RecordingError> CaptureEngine::stop()
 {
-    stopSources();
+    stopSources(true);
     const RecordingError noFrames{RecordingError::Kind::noFramesCaptured, std::nullopt};
     if (!m_writer) return std::unexpected(noFrames);
     if (m_writtenFrames == 0) {
@@ -486,7 +523,7 @@ std::expected<RecordedMovie, RecordingError> CaptureEngine::stop()
 
 void CaptureEngine::cancel()
 {
-    stopSources();
+    stopSources(false);
     discardMovie();
 }
 

@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -83,6 +84,10 @@ public:
     // Large frames wait in fewer numbers: the frames queued stay under about this many bytes (but
     // two may always wait).
     static constexpr long long kQueueBytes = 256LL * 1024 * 1024;
+    // How long a stop waits for the sound of the last frames, which the sound server hands on some
+    // tens of milliseconds after it was heard (a timer-driven source, seconds: that much is
+    // silence at the movie's end).
+    static constexpr std::chrono::milliseconds kSoundTailPatience{500};
     // The audio level goes out at most once in this many nanoseconds.
     static constexpr std::int64_t kAudioLevelInterval = 50'000'000;
     // A recording starts only with this much free space beside its movie, and stops (keeping what
@@ -146,7 +151,7 @@ public:
     static std::expected<QString, RecordingError> createTemporaryMovie(const QString& root);
 
 private:
-    void stopSources();
+    void stopSources(bool keepingTheMovie);
     void discardMovie();
     void handleVideo(VideoSample sample);
     // Ends the writing for good (sample thread): later samples are dropped, and the owner is told.
@@ -197,6 +202,23 @@ private:
     // Frames handed to the sample thread and not yet handled, and those dropped for it.
     std::atomic<int> m_queuedFrames = 0;
     std::atomic<std::int64_t> m_queueDropped = 0;
+
+    // How far the picture and each sound have come, on the sources' threads, for the stop.
+    class SoundTail {
+    public:
+        void seen(const VideoSample& frame);
+        void heard(bool microphone, const AudioSample& sample);
+        // Until each running sound has been heard up to the end of the last frame (true), or
+        // `patience` has passed (false).
+        bool waitForSoundOfLastFrame(bool systemAudio, bool microphone, std::chrono::milliseconds patience);
+
+    private:
+        std::mutex m_mutex;
+        std::condition_variable m_changed;
+        std::int64_t m_pictureEnd = 0;
+        std::int64_t m_soundEnd[2] = {0, 0};
+    };
+    SoundTail m_soundTail;
 
     // Declared last: ends first.
     Lifetime m_lifetime;

@@ -20,8 +20,17 @@ namespace tulvo::audiorecording_test {
 
 class PrivatePulseServer {
 public:
-    // Empty when the server runs; else why it does not, for GTEST_SKIP.
-    QString start()
+    // The modules start() loads besides its socket.
+    static QStringList standardModules()
+    {
+        return {"module-null-sink sink_name=speakers", "module-sine sink=speakers frequency=660",
+                "module-null-sink sink_name=room", "module-sine sink=room frequency=440",
+                "module-remap-source master=room.monitor source_name=microphone"};
+    }
+
+    // Empty when the server runs with `modules` loaded (it must list a microphone); else why it
+    // does not, for GTEST_SKIP.
+    QString start(const QStringList& modules = standardModules())
     {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
         if (program.isEmpty())
@@ -37,26 +46,19 @@ public:
         daemon.setProcessEnvironment(environment);
         daemon.setProcessChannelMode(QProcess::MergedChannels);
         // --system=no and no daemonizing work for root too; -n loads nothing but the modules named.
-        daemon.start(program, {"--daemonize=no",
-                               "--system=no",
-                               "-n",
-                               "--exit-idle-time=-1",
-                               "--disallow-exit",
-                               "--use-pid-file=no",
-                               "--disable-shm",
-                               "--log-target=stderr",
-                               "-L",
-                               "module-native-protocol-unix auth-anonymous=1 socket=" + socket,
-                               "-L",
-                               "module-null-sink sink_name=speakers",
-                               "-L",
-                               "module-sine sink=speakers frequency=660",
-                               "-L",
-                               "module-null-sink sink_name=room",
-                               "-L",
-                               "module-sine sink=room frequency=440",
-                               "-L",
-                               "module-remap-source master=room.monitor source_name=microphone"});
+        QStringList arguments{"--daemonize=no",
+                              "--system=no",
+                              "-n",
+                              "--exit-idle-time=-1",
+                              "--disallow-exit",
+                              "--use-pid-file=no",
+                              "--disable-shm",
+                              "--log-target=stderr",
+                              "-L",
+                              "module-native-protocol-unix auth-anonymous=1 socket=" + socket};
+        for (const QString& module : modules)
+            arguments << "-L" << module;
+        daemon.start(program, arguments);
         if (!daemon.waitForStarted(10000)) return QStringLiteral("the sound server could not be started");
         inputs.emplace(QFile::encodeName("unix:" + socket));
         // Ready once it lists its sources.
