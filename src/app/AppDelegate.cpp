@@ -240,7 +240,8 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("setupScreenshot"), [&] {
         if (ScreenCaptureModule* capture = module<ScreenCaptureModule>()) capture->openCaptureSink();
     });
-    LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] { m_modules->start<HistoryUpkeepModule>(); });
+    LaunchDiagnostics::step(QStringLiteral("pruneHistory"),
+                            [&] { m_modules->startPhase(LaunchPhase::historyUpkeep); });
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
     // Before the modules that open pins start, so they offer them.
     LaunchDiagnostics::step(QStringLiteral("setupPins"), [&] { m_modules->startPhase(LaunchPhase::pins); });
@@ -272,7 +273,8 @@ void AppDelegate::applicationDidFinishLaunching()
         m_modules->startPhase(LaunchPhase::shortcuts);
         followPresentation();
     });
-    LaunchDiagnostics::step(QStringLiteral("setupUpdater"), [&] { m_modules->start<UpdaterModule>(); });
+    LaunchDiagnostics::step(QStringLiteral("setupUpdater"),
+                            [&] { m_modules->startPhase(LaunchPhase::updater); });
     LaunchDiagnostics::step(QStringLiteral("setupTextExpansion"), [&] {
         if (BuildTarget::current().textExpansionEnabled())
             m_registrations.push_back(commands().provide(Feature::textExpansion));
@@ -282,7 +284,7 @@ void AppDelegate::applicationDidFinishLaunching()
     });
     LaunchDiagnostics::step(QStringLiteral("makeViewModel"), [&] { makeViewModel(); });
     LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"),
-                            [&] { m_modules->start<DefaultExclusionModule>(); });
+                            [&] { m_modules->startPhase(LaunchPhase::defaultExclusions); });
     LaunchDiagnostics::step(QStringLiteral("reevaluateSync"),
                             [&] { m_modules->startPhase(LaunchPhase::sync); });
     if (m_settings->current<GeneralSettings>().showPanelAtStartup) {
@@ -350,7 +352,7 @@ std::expected<void, StartupFailure> AppDelegate::setupCapture()
         });
     }
     // The copy sound hears of the first copy recorded.
-    m_modules->start<CopySoundModule>();
+    m_modules->startPhase(LaunchPhase::clipboardRecording);
     auto started = m_capture->startRecording(
         capture.captureConfig(recordIn<HistorySettings>(m_settings).retentionPolicy()));
     return started;
@@ -464,7 +466,7 @@ void AppDelegate::startTextRecognition()
         std::make_shared<LiveTextImageSupport>(std::make_shared<ImageAnalysisEngine>(recognizer, codes));
     m_services.screenshotText = std::make_shared<ScreenshotTextRecognition>(
         m_services.liveText, codes, m_services.mainQueue, *m_services.executor);
-    m_modules->start<HistoryTextRecognitionModule>();
+    m_modules->startPhase(LaunchPhase::textRecognition);
 }
 
 LaunchDiagnostics::ServiceInventory AppDelegate::serviceInventory() const
@@ -791,7 +793,7 @@ void AppDelegate::watchScreen(QScreen* screen)
 void AppDelegate::setupCapturePause()
 {
     // The tray's pause rows, and a timed pause saved by the last run ends on time.
-    m_modules->start<CapturePauseModule>();
+    m_modules->startPhase(LaunchPhase::capturePause);
     connect(m_shell.get(), &TrayShell::menuAboutToShow, this, &AppDelegate::rebuildTray);
 }
 

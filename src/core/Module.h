@@ -19,14 +19,26 @@ namespace tulvo {
 enum class LaunchPhase {
     // As soon as the modules are made: the parts that others' commands and menus ask about.
     made,
+    // With the clipboard's recording, so that the first copy recorded is heard.
+    clipboardRecording,
+    // Once the history is open: pruning it to its limits.
+    historyUpkeep,
+    // Once text recognition is set up: reading the history's images.
+    textRecognition,
     // Before the modules that open pins start, so they offer them.
     pins,
     // The screen's capture, recording and scrolling capture.
     screenCapture,
     // The global shortcuts, over the commands registered before.
     shortcuts,
+    // Looking for updates.
+    updater,
+    // The tray's pause rows, with the tray.
+    capturePause,
     // The panel, with the settings window and its sections it offers.
     panel,
+    // The once-per-user offer to leave the password managers out, once the panel can show it.
+    defaultExclusions,
     // The sync, once the panel shows it.
     sync,
 };

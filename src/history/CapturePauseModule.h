@@ -25,6 +25,7 @@ class SettingsService;
 class CapturePauseModule final : public Module {
 public:
     using Offers = ModuleTypes<CapturePauseModule>;
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::capturePause;
     using Needs = ModuleTypes<SettingsService, PauseMinutesAsking, std::shared_ptr<const Clock>,
                               std::shared_ptr<MainQueue>, std::shared_ptr<CommandRegistry>,
                               std::shared_ptr<LocalizationManager>>;

@@ -22,6 +22,7 @@ class SettingsService;
 class DefaultExclusionModule final : public Module {
 public:
     using Offers = ModuleTypes<DefaultExclusionModule>;
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::defaultExclusions;
     using Needs = ModuleTypes<SettingsService, std::shared_ptr<InstalledApplications>,
                               std::shared_ptr<BackgroundExecutor>, std::shared_ptr<MainQueue>>;
     // Made from the services it declares.

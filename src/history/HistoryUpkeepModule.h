@@ -25,6 +25,7 @@ class SettingsService;
 class HistoryUpkeepModule final : public Module, public SettingsFollowing {
 public:
     using Offers = ModuleTypes<HistoryUpkeepModule>;
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::historyUpkeep;
     using Needs = ModuleTypes<CaptureServices, SettingsService, std::shared_ptr<SecurityScopedFileAccess>,
                               std::shared_ptr<BackgroundExecutor>, std::shared_ptr<const Clock>>;
     // Made from the services it declares.

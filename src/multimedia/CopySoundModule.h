@@ -24,6 +24,7 @@ class SettingsService;
 class CopySoundModule final : public Module, public SettingsFollowing {
 public:
     using Offers = ModuleTypes<CopySoundModule>;
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::clipboardRecording;
     using Needs = ModuleTypes<HistoryEvents, SettingsService, std::shared_ptr<const Clock>,
                               std::shared_ptr<LoadedMultimedia>>;
     // Its factory: the sound comes from `sounds`, or, when null, from the application's own sound

@@ -25,6 +25,7 @@ class TextRecognizing;
 class HistoryTextRecognitionModule final : public Module, public SettingsFollowing {
 public:
     using Offers = ModuleTypes<HistoryTextRecognitionModule>;
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::textRecognition;
     using Needs = ModuleTypes<CaptureServices, SettingsService, std::shared_ptr<TextRecognizing>,
                               std::shared_ptr<MainQueue>, std::shared_ptr<BackgroundExecutor>>;
     // Made from the services it declares.

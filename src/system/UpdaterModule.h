@@ -18,6 +18,7 @@ class UpdaterController;
 class UpdaterModule final : public Module {
 public:
     using Offers = ModuleTypes<UpdaterModule>;
+    static constexpr LaunchPhase kLaunchPhase = LaunchPhase::updater;
     using Needs = ModuleTypes<>;
     // Made from the services it declares (none).
     static std::unique_ptr<UpdaterModule> make(const ModuleResolver::Resolved& resolved);
