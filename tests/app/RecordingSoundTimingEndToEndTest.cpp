@@ -30,6 +30,9 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -121,7 +124,15 @@ public:
         int error = 0;
         m_stream = pa_simple_new(("unix:" + socket).toUtf8().constData(), "test", PA_STREAM_PLAYBACK, nullptr,
                                  "tone", &spec, nullptr, &buffer, &error);
-        if (m_stream) m_thread = std::thread([this] { play(); });
+        if (m_stream) {
+            m_thread = std::thread([this] { play(); });
+            // The tone must not break when the machine is busy (the program under test and the
+            // suites beside it): where the system lets it, the player's thread goes before them.
+            // Without the right it stays an ordinary thread.
+            sched_param priority{};
+            priority.sched_priority = 10;
+            pthread_setschedparam(m_thread.native_handle(), SCHED_FIFO, &priority);
+        }
     }
     ~TonePlayer()
     {
