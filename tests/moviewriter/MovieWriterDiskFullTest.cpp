@@ -7,6 +7,7 @@
 #include "moviewriter/MovieRemuxer.h"
 
 #include "fakes/MovieProbe.h"
+#include "fakes/NoiseImage.h"
 #include "fakes/SmallFileSystem.h"
 
 #include <QByteArray>
@@ -28,16 +29,9 @@ namespace movie_writer_disk_full_test {
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 
-// Noise, which the encoder cannot squeeze: a small disk fills within seconds of it.
 QImage noise(QRandomGenerator& random)
 {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < kHeight; ++y) {
-        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = 0; x < kWidth; ++x)
-            line[x] = random.generate() | 0xff000000u;
-    }
-    return image;
+    return tulvo::testing::noiseImage(QSize(kWidth, kHeight), random);
 }
 
 // What FFmpeg says decoding every packet of `movie`: empty when all decode.

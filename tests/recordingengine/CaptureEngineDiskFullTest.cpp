@@ -4,6 +4,7 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/MovieProbe.h"
+#include "fakes/NoiseImage.h"
 #include "fakes/SmallFileSystem.h"
 
 #include <QFile>
@@ -57,16 +58,9 @@ public:
     }
 };
 
-// Noise, which the encoder cannot squeeze: the disk fills within seconds of the recording.
 QImage noise(QRandomGenerator& random)
 {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < kHeight; ++y) {
-        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = 0; x < kWidth; ++x)
-            line[x] = random.generate() | 0xff000000u;
-    }
-    return image;
+    return tulvo::testing::noiseImage(QSize(kWidth, kHeight), random);
 }
 
 // The working movie's disk fills up while the real writer records into it: the engine stops by

@@ -53,7 +53,20 @@ struct KeptFrames {
     }
 };
 
-class FrameKeeper final : public MovieWriting {
+// A writer of frames alone: sound, pauses and the end do nothing, and nothing is dropped.
+class FrameOnlyWriter : public MovieWriting {
+public:
+    void appendSystemAudio(AudioSample) override {}
+    void appendMicrophone(AudioSample) override {}
+    void markPause(std::int64_t) override {}
+    void markResume(std::int64_t) override {}
+    std::expected<void, RecordingError> finish() override { return {}; }
+    void cancel() override {}
+    std::int64_t droppedFrames() const override { return 0; }
+    double capturedDuration() const override { return 0; }
+};
+
+class FrameKeeper final : public FrameOnlyWriter {
 public:
     explicit FrameKeeper(std::shared_ptr<KeptFrames> kept) : m_kept(std::move(kept)) {}
 
@@ -63,19 +76,11 @@ public:
         m_kept->frames.push_back(std::move(sample));
         m_kept->arrived.notify_all();
     }
-    void appendSystemAudio(AudioSample) override {}
-    void appendMicrophone(AudioSample) override {}
-    void markPause(std::int64_t) override {}
-    void markResume(std::int64_t) override {}
-    std::expected<void, RecordingError> finish() override { return {}; }
-    void cancel() override {}
     std::int64_t appendedFrames() const override
     {
         const std::scoped_lock lock(m_kept->mutex);
         return std::int64_t(m_kept->frames.size());
     }
-    std::int64_t droppedFrames() const override { return 0; }
-    double capturedDuration() const override { return 0; }
 
 private:
     std::shared_ptr<KeptFrames> m_kept;
@@ -326,7 +331,7 @@ struct GrabTimes {
     std::vector<std::int64_t> pts;
 };
 
-class SlowWriter final : public MovieWriting {
+class SlowWriter final : public FrameOnlyWriter {
 public:
     explicit SlowWriter(std::shared_ptr<GrabTimes> times) : m_times(std::move(times)) {}
 
@@ -337,19 +342,11 @@ public:
         m_times->pts.push_back(sample.ptsNanoseconds);
         m_times->advanced.notify_all();
     }
-    void appendSystemAudio(AudioSample) override {}
-    void appendMicrophone(AudioSample) override {}
-    void markPause(std::int64_t) override {}
-    void markResume(std::int64_t) override {}
-    std::expected<void, RecordingError> finish() override { return {}; }
-    void cancel() override {}
     std::int64_t appendedFrames() const override
     {
         const std::scoped_lock lock(m_times->mutex);
         return std::int64_t(m_times->pts.size());
     }
-    std::int64_t droppedFrames() const override { return 0; }
-    double capturedDuration() const override { return 0; }
 
     std::atomic<bool> slow = true;
 
