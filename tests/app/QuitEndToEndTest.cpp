@@ -1,13 +1,14 @@
 // Quitting the program as a user or the desktop does it, on a real display with openbox and no
-// compositor, from each state a user can leave it in: idle, a screenshot's card up, the selection
-// overlay open, a recording armed, counting down, running (MP4 and GIF) or paused, the settings window
-// open, presentation mode showing the keys typed. Each case starts the program, brings the state
-// about and quits it, by SIGTERM (as a logout sends it) or by the Quit command (the one the tray's
-// Quit runs, reached here through the panel: Xvfb has no tray). The
-// program exits with status 0 within kExitWithinMs, the sanitizer build reports nothing, no keyboard
-// or pointer grab is left, and what was under way is delivered as its own command would deliver it: a
-// recording's movie lands in the save folder and in the history, as Stop gives it; a selection, an
-// armed recording and a countdown are given up, as Escape gives them up.
+// compositor, from each state a user can leave it in: idle, a screenshot's card up, a picture pinned,
+// the selection overlay open, a recording armed, counting down, running (MP4 and GIF) or paused, a
+// scrolling capture running, the panel's save dialog up, the settings window open, presentation mode
+// showing the keys typed. Each case starts the program, brings the state about and quits it, by
+// SIGTERM (as a logout sends it) or by the Quit command (the one the tray's Quit runs, reached here
+// through the panel: Xvfb has no tray). The program exits with status 0 within kExitWithinMs, the
+// sanitizer build reports nothing, no keyboard or pointer grab is left, and what was under way is
+// delivered as its own command would deliver it: a recording's movie lands in the save folder and in
+// the history, as Stop gives it; a scrolling capture's picture is stored as a screenshot, as Return
+// gives it; a selection, an armed recording and a countdown are given up, as Escape gives them up.
 
 #include "X11AppTest.h"
 #include "capture/CaptureFileSettings.h"
@@ -16,9 +17,11 @@
 #include "hotkeys/HotkeyBinding.h"
 #include "presentation/PresentationSettings.h"
 #include "recordingtargets/RecordingSettings.h"
+#include "scrollcapture/ScrollCaptureSettings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -47,7 +50,7 @@ constexpr QPoint kRegionFrom{300, 240};
 constexpr QPoint kRegionTo{620, 480};
 
 enum class QuitBy { signal, command };
-enum class Delivered { nothing, mp4, gif };
+enum class Delivered { nothing, mp4, gif, screenshot };
 
 } // namespace quit_end_to_end_detail
 
@@ -122,6 +125,96 @@ protected:
         QTest::qWait(200);
         ASSERT_TRUE(press(u"Return"_qs));
         ASSERT_TRUE(waitFor([&] { return history().size() > before; })) << failureContext().toStdString();
+    }
+
+    // A scrolling capture of a document that scrolls by wheel lines, picked in the overlay (L, then a
+    // region over the document) and scrolled by hand a few lines: its border and bar are up, the
+    // overlay gone, the views taken so far stitched.
+    void scrollCapture()
+    {
+        storeRecord<ScrollCaptureSettings>(
+            [](ScrollCaptureSettings& settings) { settings.autoScroll = false; });
+        QFile script(home.filePath(u"document.py"_qs));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(R"(import tkinter as tk
+root = tk.Tk()
+root.overrideredirect(True)
+root.geometry('400x360+250+200')
+c = tk.Canvas(root, width=400, height=360, bg='white', highlightthickness=0, yscrollincrement=20,
+              scrollregion=(0, 0, 400, 3000))
+c.pack()
+for i in range(150):
+    c.create_rectangle(0, i * 20, 40 + (i * 73) % 330, (i + 1) * 20,
+                       fill='#%02x%02x%02x' % ((i * 37) % 200 + 30, (i * 91) % 200 + 30, (i * 53) % 200 + 30),
+                       outline='')
+def scroll(lines):
+    c.yview_scroll(lines, 'units')
+    print('at %d' % (int(c.canvasy(0)) // 20), flush=True)
+c.bind_all('<Button-4>', lambda e: scroll(-1))
+c.bind_all('<Button-5>', lambda e: scroll(1))
+root.update()
+print('shown', flush=True)
+root.mainloop()
+)");
+        script.close();
+        document.setProcessEnvironment(environment());
+        document.start(u"python3"_qs, {script.fileName()});
+        ASSERT_TRUE(document.waitForStarted(10000));
+        QByteArray told;
+        const auto documentSays = [&](const QByteArray& line) {
+            return waitFor([&] {
+                       document.waitForReadyRead(50);
+                       told += document.readAllStandardOutput();
+                       return told.contains(line) || document.state() == QProcess::NotRunning;
+                   }) &&
+                   told.contains(line);
+        };
+        ASSERT_TRUE(documentSays("shown\n")) << document.readAllStandardError().toStdString();
+        openOverlay();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(xdotool({u"key"_qs, u"l"_qs}));
+        ASSERT_TRUE(drag({260, 210}, {640, 550}));
+        ASSERT_TRUE(waitFor([&] { return !overlayShown() && applicationShowsAWindow(); }))
+            << failureContext().toStdString();
+        ASSERT_TRUE(xdotool({u"mousemove"_qs, u"450"_qs, u"380"_qs}));
+        ASSERT_TRUE(xdotool({u"click"_qs, u"--repeat"_qs, u"8"_qs, u"--delay"_qs, u"60"_qs, u"5"_qs}));
+        ASSERT_TRUE(documentSays("at 8\n")) << told.toStdString();
+        // The session's ticks take the last view (several a second).
+        QTest::qWait(700);
+    }
+    // A picture another client copied, pinned from the panel.
+    void pinPicture()
+    {
+        QImage picture(160, 120, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const QString file = home.filePath(u"picture.png"_qs);
+        ASSERT_TRUE(picture.save(file, "PNG"));
+        copier.setProcessEnvironment(environment());
+        copier.start(u"xclip"_qs,
+                     {u"-selection"_qs, u"clipboard"_qs, u"-t"_qs, u"image/png"_qs, u"-i"_qs, file});
+        ASSERT_TRUE(copier.waitForStarted(10000));
+        ASSERT_TRUE(waitFor([&] {
+            return std::ranges::any_of(history(),
+                                       [](const ClipItem& item) { return item.kind == ClipKind::image; });
+        })) << failureContext().toStdString();
+        ASSERT_TRUE(pinNewestClip([&] { return applicationShowsAWindow(); }, 10, 3000))
+            << failureContext().toStdString();
+    }
+    // The panel open on a text clip, with the save dialog Ctrl+D asks for up over it.
+    void saveDialogUp()
+    {
+        copier.setProcessEnvironment(environment());
+        copier.start(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-i"_qs});
+        ASSERT_TRUE(copier.waitForStarted(10000));
+        copier.write("words to save");
+        copier.closeWriteChannel();
+        ASSERT_TRUE(waitFor([&] { return !history().empty(); })) << failureContext().toStdString();
+        ASSERT_TRUE(press(u"ctrl+shift+v"_qs));
+        ASSERT_TRUE(waitFor(&panelShows)) << failureContext().toStdString();
+        const std::size_t windows = visibleFrames().size();
+        ASSERT_TRUE(press(u"ctrl+d"_qs));
+        ASSERT_TRUE(waitFor([&] { return visibleFrames().size() > windows; }))
+            << failureContext().toStdString();
     }
 
     // The settings window, shown from the panel with Ctrl+,.
@@ -222,6 +315,14 @@ protected:
         EXPECT_TRUE(inputIsFree());
 
         const QStringList movies = saved(u"*.mp4"_qs) + saved(u"*.gif"_qs);
+        if (c.delivered == Delivered::screenshot) {
+            // As Return gives it: the picture is stored as a screenshot.
+            EXPECT_TRUE(std::ranges::any_of(
+                history(), [](const ClipItem& item) { return item.subkind == ClipSubkind::screenshot; }))
+                << "the history holds no screenshot\n"
+                << failureContext().toStdString();
+            return;
+        }
         if (c.delivered == Delivered::nothing) {
             EXPECT_TRUE(movies.isEmpty()) << movies.join(u", "_qs).toStdString();
             return;
@@ -240,6 +341,21 @@ protected:
             << failureContext().toStdString();
     }
 
+    // What a case left running goes before the next.
+    void endRun()
+    {
+        for (QProcess* process : {&application, &copier, &document}) {
+            if (process->state() == QProcess::NotRunning) continue;
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+
+    // Another client that owns the clipboard, for the cases that copy.
+    QProcess copier;
+    // The document a scrolling capture scrolls.
+    QProcess document;
+
     static std::vector<Case> cases(bool windowUp)
     {
         using quit_end_to_end_detail::Delivered;
@@ -252,6 +368,14 @@ protected:
                  {},
                  [](QuitEndToEndTest& t) { t.openSettings(); },
                  Delivered::nothing},
+                {"a scrolling capture running",
+                 {},
+                 [](QuitEndToEndTest& t) { t.scrollCapture(); },
+                 Delivered::screenshot},
+                {"the panel's save dialog up",
+                 {},
+                 [](QuitEndToEndTest& t) { t.saveDialogUp(); },
+                 Delivered::nothing},
                 {"presentation showing the keys",
                  {},
                  [](QuitEndToEndTest& t) { t.present(); },
@@ -263,6 +387,7 @@ protected:
              {},
              [](QuitEndToEndTest& t) { t.takeScreenshot(); },
              Delivered::nothing},
+            {"a picture pinned", {}, [](QuitEndToEndTest& t) { t.pinPicture(); }, Delivered::nothing},
             {"a recording counting down", [](RecordingSettings& recording) { recording.countdown = 3; },
              [](QuitEndToEndTest& t) { t.startRecording(); }, Delivered::nothing},
             {"an MP4 recording running", {}, [](QuitEndToEndTest& t) { t.recordAWhile(); }, Delivered::mp4},
@@ -290,10 +415,7 @@ TEST_F(QuitBySignalEndToEndTest, EachStateEndsCleanlyInTimeWithWhatWasUnderWayDe
     if (HasFatalFailure()) return;
     for (const Case& c : cases(false)) {
         run(c, quit_end_to_end_detail::QuitBy::signal);
-        if (application.state() != QProcess::NotRunning) {
-            application.kill();
-            application.waitForFinished(5000);
-        }
+        endRun();
     }
 }
 
@@ -302,10 +424,7 @@ TEST_F(QuitByCommandEndToEndTest, EachStateEndsCleanlyInTimeWithWhatWasUnderWayD
     if (HasFatalFailure()) return;
     for (const Case& c : cases(false)) {
         run(c, quit_end_to_end_detail::QuitBy::command);
-        if (application.state() != QProcess::NotRunning) {
-            application.kill();
-            application.waitForFinished(5000);
-        }
+        endRun();
     }
 }
 
@@ -316,10 +435,7 @@ TEST_F(QuitWithAWindowUpEndToEndTest, WhatIsUpIsGivenUpAndTheProgramEndsInTime)
     if (HasFatalFailure()) return;
     for (const Case& c : cases(true)) {
         run(c, quit_end_to_end_detail::QuitBy::signal);
-        if (application.state() != QProcess::NotRunning) {
-            application.kill();
-            application.waitForFinished(5000);
-        }
+        endRun();
     }
 }
 
