@@ -10,6 +10,7 @@
 // the history, as Stop gives it; a scrolling capture's picture is stored as a screenshot, as Return
 // gives it; a selection, an armed recording and a countdown are given up, as Escape gives them up.
 
+#include "TestSoundServer.h"
 #include "X11AppTest.h"
 #include "capture/CaptureFileSettings.h"
 #include "core/ClipKind.h"
@@ -45,12 +46,15 @@ constexpr GlobalHotkeyBinding kPauseShortcut{25,
 // Ctrl+Alt+P starts presentation mode (35 is P).
 constexpr GlobalHotkeyBinding kPresentationShortcut{35, GlobalHotkeyBinding::kCommand |
                                                             GlobalHotkeyBinding::kOption};
+// Ctrl+Alt+R starts and stops an audio recording (15 is R).
+constexpr GlobalHotkeyBinding kAudioShortcut{15,
+                                             GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kOption};
 // The region a recording is armed over.
 constexpr QPoint kRegionFrom{300, 240};
 constexpr QPoint kRegionTo{620, 480};
 
 enum class QuitBy { signal, command };
-enum class Delivered { nothing, mp4, gif, screenshot };
+enum class Delivered { nothing, mp4, gif, screenshot, m4a };
 
 } // namespace quit_end_to_end_detail
 
@@ -217,6 +221,14 @@ root.mainloop()
             << failureContext().toStdString();
     }
 
+    // An audio-only recording, its panel up, recording the sound server's sine a while.
+    void recordSound()
+    {
+        ASSERT_TRUE(press(u"ctrl+alt+r"_qs));
+        ASSERT_TRUE(waitFor([&] { return applicationShowsAWindow(); })) << failureContext().toStdString();
+        QTest::qWait(1000);
+    }
+
     // The settings window, shown from the panel with Ctrl+,.
     void openSettings()
     {
@@ -292,6 +304,7 @@ root.mainloop()
         ASSERT_TRUE(startApplication({}, [](HotkeySettings& shortcuts) {
             shortcuts.recordingPause = kPauseShortcut;
             shortcuts.presentation = kPresentationShortcut;
+            shortcuts.audioRecording = kAudioShortcut;
         })) << failureContext().toStdString();
         c.bringAbout(*this);
         if (HasFatalFailure()) return;
@@ -315,6 +328,19 @@ root.mainloop()
         EXPECT_TRUE(inputIsFree());
 
         const QStringList movies = saved(u"*.mp4"_qs) + saved(u"*.gif"_qs);
+        if (c.delivered == Delivered::m4a) {
+            // As Stop gives it: the file in the save folder, and in the history as an audio clip.
+            const QStringList sounds = saved(u"*.m4a"_qs);
+            ASSERT_EQ(sounds.size(), 1) << failureContext().toStdString();
+            EXPECT_TRUE(std::ranges::any_of(history(),
+                                            [&](const ClipItem& item) {
+                                                return item.subkind == ClipSubkind::audioFile &&
+                                                       item.preview.contains(sounds.front());
+                                            }))
+                << "the history does not hold " << sounds.front().toStdString() << "\n"
+                << failureContext().toStdString();
+            return;
+        }
         if (c.delivered == Delivered::screenshot) {
             // As Return gives it: the picture is stored as a screenshot.
             EXPECT_TRUE(std::ranges::any_of(
@@ -351,10 +377,40 @@ root.mainloop()
         }
     }
 
+    // With a sound server of the test's own: the program records from it.
+    QProcessEnvironment environment() const override
+    {
+        QProcessEnvironment environment = X11AppProcessTest::environment();
+        if (!socket.isEmpty()) {
+            environment.insert(u"PULSE_SERVER"_qs, u"unix:"_qs + socket);
+            environment.insert(u"PULSE_RUNTIME_PATH"_qs, home.filePath(u"pulse"_qs));
+        }
+        return environment;
+    }
+    void TearDown() override
+    {
+        X11AppProcessTest::TearDown();
+        if (sound.state() != QProcess::NotRunning) {
+            sound.terminate();
+            if (!sound.waitForFinished(5000)) sound.kill();
+            sound.waitForFinished(5000);
+        }
+    }
+    QProcess sound;
+    QString socket;
+
     // Another client that owns the clipboard, for the cases that copy.
     QProcess copier;
     // The document a scrolling capture scrolls.
     QProcess document;
+
+    static Case soundCase()
+    {
+        return {"an audio recording running",
+                {},
+                [](QuitEndToEndTest& t) { t.recordSound(); },
+                quit_end_to_end_detail::Delivered::m4a};
+    }
 
     static std::vector<Case> cases(bool windowUp)
     {
@@ -405,8 +461,9 @@ root.mainloop()
     }
 };
 
-// Each entry of ctest runs one suite: the cases spread over three.
+// Each entry of ctest runs one suite: the cases spread over four.
 class QuitBySignalEndToEndTest : public QuitEndToEndTest {};
+class QuitWhileRecordingSoundEndToEndTest : public QuitEndToEndTest {};
 class QuitByCommandEndToEndTest : public QuitEndToEndTest {};
 class QuitWithAWindowUpEndToEndTest : public QuitEndToEndTest {};
 
@@ -435,6 +492,25 @@ TEST_F(QuitWithAWindowUpEndToEndTest, WhatIsUpIsGivenUpAndTheProgramEndsInTime)
     if (HasFatalFailure()) return;
     for (const Case& c : cases(true)) {
         run(c, quit_end_to_end_detail::QuitBy::signal);
+        endRun();
+    }
+}
+
+} // namespace tulvo::testing
+
+namespace tulvo::testing {
+
+// A sound server of the test's own is up for these: an audio-only recording is delivered as Stop
+// delivers it, by either quit.
+TEST_F(QuitWhileRecordingSoundEndToEndTest, TheRecordingsFileLandsInTheSaveFolderAndTheHistory)
+{
+    if (HasFatalFailure()) return;
+    if (const QString why = startTestSoundServer(sound, home.filePath(u"pulse"_qs), socket); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const Case c = soundCase();
+    for (const quit_end_to_end_detail::QuitBy how :
+         {quit_end_to_end_detail::QuitBy::signal, quit_end_to_end_detail::QuitBy::command}) {
+        run(c, how);
         endRun();
     }
 }
