@@ -5,7 +5,8 @@
 // showing the keys typed. Each case starts the program, brings the state about and quits it, by
 // SIGTERM (as a logout sends it) or by the Quit command (the one the tray's Quit runs, reached here
 // through the panel: Xvfb has no tray). The program exits with status 0 within kExitWithinMs, the
-// sanitizer build reports nothing, no keyboard or pointer grab is left, and what was under way is
+// sanitizer build reports nothing, no keyboard or pointer grab is held once its modules have finished
+// (checked while it still runs), and what was under way is
 // delivered as its own command would deliver it: a recording's movie lands in the save folder and in
 // the history, as Stop gives it; a scrolling capture's picture is stored as a screenshot, as Return
 // gives it; a selection, an armed recording and a countdown are given up, as Escape gives them up.
@@ -30,8 +31,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 namespace tulvo::testing {
@@ -286,6 +289,16 @@ root.mainloop()
         return free;
     }
 
+    // The state letter of /proc/<pid>/stat: 'T' stopped, 'Z' gone but not yet reaped.
+    static char processState(pid_t pid)
+    {
+        QFile stat(u"/proc/%1/stat"_qs.arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) return 0;
+        const QByteArray line = stat.readAll();
+        const qsizetype at = line.lastIndexOf(')');
+        return at >= 0 && at + 2 < line.size() ? line[at + 2] : 0;
+    }
+
     void run(const Case& c, quit_end_to_end_detail::QuitBy how)
     {
         using namespace quit_end_to_end_detail;
@@ -312,8 +325,35 @@ root.mainloop()
         QElapsedTimer asked;
         quit(how, asked);
         if (HasFatalFailure()) return;
+        // Once the modules have finished, while the program still holds its X connection, another
+        // client can take the keyboard and the pointer: the program is frozen for the check there
+        // (SIGSTOP), so that its end, where the X server drops every grab it held, cannot come first.
+        constexpr QByteArrayView kFinished = "quitting: the modules have finished";
+        const pid_t pid = pid_t(application.processId());
+        qint64 frozenMs = 0;
+        std::optional<bool> freeWhenFinished;
+        bool gone = false;
+        while (pid > 0 && !gone && !freeWhenFinished && asked.elapsed() < 10000) {
+            application.waitForReadyRead(2);
+            output += application.readAll();
+            if (!output.contains(kFinished)) {
+                gone = application.state() == QProcess::NotRunning;
+                continue;
+            }
+            QElapsedTimer frozen;
+            frozen.start();
+            if (::kill(pid, SIGSTOP) != 0) break;
+            // Stopped ('T'), not already gone ('Z'): its X connection is still open.
+            char state = processState(pid);
+            while (state != 'T' && state != 'Z' && state != 0 && frozen.elapsed() < 500)
+                state = processState(pid);
+            if (state == 'T') freeWhenFinished = inputIsFree();
+            ::kill(pid, SIGCONT);
+            frozenMs += frozen.elapsed();
+            gone = state != 'T';
+        }
         const bool ended = application.waitForFinished(10000);
-        const qint64 ms = asked.elapsed();
+        const qint64 ms = asked.elapsed() - frozenMs;
         output += application.readAll();
         std::cout << "[ figure   ] quit " << c.name << " by " << byName << ": " << ms << " ms" << std::endl;
         ASSERT_TRUE(ended) << "still running " << ms << " ms after the quit\n"
@@ -325,7 +365,11 @@ root.mainloop()
             const qsizetype at = output.indexOf(report);
             EXPECT_EQ(at, -1) << output.mid(std::max<qsizetype>(0, at - 200), 12000).toStdString();
         }
-        EXPECT_TRUE(inputIsFree());
+        ASSERT_TRUE(freeWhenFinished.has_value())
+            << "the program was not seen between its modules' finish and its end\n"
+            << failureContext().toStdString();
+        EXPECT_TRUE(*freeWhenFinished)
+            << "the keyboard or the pointer was still held once the modules finished";
 
         const QStringList movies = saved(u"*.mp4"_qs) + saved(u"*.gif"_qs);
         if (c.delivered == Delivered::m4a) {
