@@ -1,15 +1,15 @@
 // Quitting the program as a user or the desktop does it, on a real display with openbox and no
 // compositor, from each state a user can leave it in: idle, a screenshot's card up, a picture pinned,
-// the selection overlay open, a recording armed, counting down, running (MP4 and GIF) or paused, a
-// scrolling capture running, the panel's save dialog up, the settings window open, presentation mode
-// showing the keys typed. Each case starts the program, brings the state about and quits it, by
-// SIGTERM (as a logout sends it) or by the Quit command (the one the tray's Quit runs, reached here
-// through the panel: Xvfb has no tray). The program exits with status 0 within kExitWithinMs, the
-// sanitizer build reports nothing, no keyboard or pointer grab is held once its modules have finished
-// (checked while it still runs), and what was under way is
-// delivered as its own command would deliver it: a recording's movie lands in the save folder and in
-// the history, as Stop gives it; a scrolling capture's picture is stored as a screenshot, as Return
-// gives it; a selection, an armed recording and a countdown are given up, as Escape gives them up.
+// the selection overlay open, a recording armed, counting down, running (MP4 and GIF) or paused, an
+// audio-only recording running, a scrolling capture running, the panel's save dialog up, the settings
+// window open, presentation mode showing the keys typed. Each case starts the program, brings the
+// state about and quits it, by SIGTERM (as a logout sends it) or by the Quit command (the one the
+// tray's Quit runs, reached here through the panel: Xvfb has no tray). The program exits with status
+// 0 within kExitWithinMs, the sanitizer build reports nothing, no keyboard or pointer grab is held once
+// its modules have finished (checked while it still runs), and what was under way is delivered as its
+// own command would deliver it: a recording's movie or sound file lands in the save folder and in the
+// history, as Stop gives it; a scrolling capture's picture is stored as a screenshot, as Return gives
+// it; a selection, an armed recording and a countdown are given up, as Escape gives them up.
 
 #include "TestSoundServer.h"
 #include "X11AppTest.h"
