@@ -8,9 +8,9 @@
 // 0 within kExitWithinMs, the sanitizer build reports nothing, no keyboard or pointer grab is held once
 // its modules have finished (checked while it still runs, where the test catches it there), and what
 // was under way is delivered as its own command would deliver it: a recording's movie or sound file
-// lands in the save folder and in the history, as Stop gives it; a scrolling capture's picture is stored as a
-// screenshot, as Return gives it; a selection, an armed recording and a countdown are given up, as Escape
-// gives them up.
+// lands in the save folder and in the history, as Stop gives it; a scrolling capture's picture is
+// stored as a screenshot, as Return gives it; a selection, an armed recording and a countdown are given
+// up, as Escape gives them up.
 
 #include "TestSoundServer.h"
 #include "X11AppTest.h"
