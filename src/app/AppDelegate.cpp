@@ -680,7 +680,10 @@ void AppDelegate::beginQuitting()
                                    QStringLiteral("quitting: the modules did not finish in time"));
         end();
     });
-    m_modules->finishAll(m_quitLifetime.bind(end));
+    m_modules->finishAll(m_quitLifetime.bind([end] {
+        LaunchDiagnostics::log(QStringLiteral("app"), QStringLiteral("quitting: the modules have finished"));
+        end();
+    }));
 }
 
 void AppDelegate::setupActivationTracking()

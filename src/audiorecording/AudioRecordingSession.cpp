@@ -85,9 +85,20 @@ void AudioRecordingSession::recorderHeard(float level)
     m_deps.display.report(level);
 }
 
+void AudioRecordingSession::finishBeforeQuitting(std::function<void()> finished)
+{
+    if (m_deps.recorder.state() == AudioRecorder::State::idle) {
+        finished();
+        return;
+    }
+    m_quitWait = std::move(finished);
+    toggle();
+}
+
 void AudioRecordingSession::recorderFinished(const QUrl& file)
 {
     m_deps.sink.deliver(file);
+    if (std::function<void()> waiting = std::exchange(m_quitWait, nullptr)) waiting();
 }
 
 void AudioRecordingSession::recorderFailed(const QString& description)
@@ -96,6 +107,7 @@ void AudioRecordingSession::recorderFailed(const QString& description)
     m_deps.display.close();
     // The panel is gone: say why, or the recording would seem to vanish.
     m_deps.feedback.showToast(m_deps.texts.text(kFailedKey), kFailedToastSeconds);
+    if (std::function<void()> waiting = std::exchange(m_quitWait, nullptr)) waiting();
 }
 
 } // namespace tulvo

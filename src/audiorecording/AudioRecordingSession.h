@@ -16,6 +16,7 @@
 #include "core/Lifetime.h"
 #include "core/Subscription.h"
 
+#include <functional>
 #include <optional>
 
 namespace tulvo {
@@ -54,6 +55,10 @@ public:
     // the panel closes, on a no it resumes. Nothing while idle.
     void discard();
     AudioRecorder::State state() const { return m_deps.recorder.state(); }
+    // The program is ending: a recording that runs or is paused ends as the toggle ends it, keeping
+    // its file; `finished` is called once the file reached the sink (or the recording failed), at
+    // once when none ran.
+    void finishBeforeQuitting(std::function<void()> finished);
 
     // SoundRecording
     bool isRecordingSound() const override { return state() != AudioRecorder::State::idle; }
@@ -72,6 +77,8 @@ private:
 
     Deps m_deps;
     Subscription m_keptApart;
+    // A quit's wait for the recording's file.
+    std::function<void()> m_quitWait;
     Lifetime m_lifetime; // last: ends first
 };
 

@@ -224,6 +224,13 @@ void CaptureCoordinator::toggleRecording()
 
 void CaptureCoordinator::finishBeforeQuitting(std::function<void()> finished)
 {
+    // A scrolling capture under way is finished by its own module as Return finishes it: its picture
+    // is handed on once it comes (or at once when the capture is given up).
+    if (m_session.session().kind() == CaptureSession::Kind::scrolling && m_session.session().isRunning()) {
+        m_scrollHandedOn = std::move(finished);
+        cancelDelayedCapture();
+        return;
+    }
     m_deps.sessions.cancelSession();
     cancelDelayedCapture();
     if (ScreenRecorder* recorder = m_deps.screenRecorder) {
@@ -580,6 +587,10 @@ void CaptureCoordinator::runScrollSession(const QRectF& rect, std::optional<std:
 
 void CaptureCoordinator::deliverScrollCapture(const ScrollCaptureOutcome& outcome)
 {
+    // A quit waiting for the capture goes on once the picture is with the sink.
+    const auto handedOn = [this] {
+        if (std::function<void()> waiting = std::exchange(m_scrollHandedOn, nullptr)) waiting();
+    };
     if (m_session.session().kind() == CaptureSession::Kind::scrolling && m_session.session().isRunning()) {
         if (outcome.canceled) {
             m_session.cancel();
@@ -588,24 +599,31 @@ void CaptureCoordinator::deliverScrollCapture(const ScrollCaptureOutcome& outcom
             m_session.complete();
         }
     }
-    if (outcome.canceled) return;
+    if (outcome.canceled) {
+        handedOn();
+        return;
+    }
     if (outcome.problem) {
         m_deps.diagnostics.write(QStringLiteral("scrolling capture could not stream its region"));
         m_deps.feedback.beep();
         m_deps.feedback.showToast(m_deps.texts.text(kScrollStreamFailedKey), kToastSeconds);
+        handedOn();
         return;
     }
     if (!outcome.png || outcome.png->isEmpty()) {
         m_deps.feedback.showToast(m_deps.texts.text(kScrollEmptyKey), kToastSeconds);
+        handedOn();
         return;
     }
     if (ScreenshotDropShadow::isEnabled(m_deps.settings.current<ScreenCaptureSettings>())) {
         finishPicture(*outcome.png, QImage(), outcome.scale,
-                      [this](const QByteArray& png, const QImage& picture) {
+                      [this, handedOn](const QByteArray& png, const QImage& picture) {
                           deliver(png, AnnotationAction::copy, picture);
+                          handedOn();
                       });
     } else {
         deliver(*outcome.png, AnnotationAction::copy);
+        handedOn();
     }
     m_deps.feedback.showToast(m_deps.texts.text(kScrollSavedKey), kToastSeconds);
 }

@@ -196,7 +196,8 @@ public:
     // The program is ending: a selection under way ends as Escape ends it, a delayed capture and a
     // recording's countdown are called off, and a screen recording is stopped and delivered as Stop
     // delivers it (into the save folder and the history); `finished` is called once no recording is
-    // left, at once when none ran.
+    // left, at once when none ran. A scrolling capture, which its own module finishes as Return does,
+    // is waited for until its picture is handed on.
     void finishBeforeQuitting(std::function<void()> finished);
     // Opens a recording session of the whole display under the pointer, with the stored format and
     // pin option; answered busy while another capture runs.
@@ -320,6 +321,8 @@ private:
     bool m_started = false;
     // Waits, while the program ends, for the recording's delivery.
     Subscription m_quitWait;
+    // A quit's wait for the scrolling capture's picture, until it is handed on.
+    std::function<void()> m_scrollHandedOn;
     Lifetime m_lifetime; // last: ends first
 };
 

@@ -175,6 +175,12 @@ void PinsModule::start()
     m_registrations.push_back(m_deps.commands.add(commands()));
 }
 
+void PinsModule::finish(std::function<void()> finished)
+{
+    if (m_manager) m_manager->closeAll();
+    finished();
+}
+
 void PinsModule::stop()
 {
     m_registrations.clear();

@@ -160,7 +160,11 @@ public:
     // Text is set up by then), and the feature and the tray's row are registered. Nothing without a
     // clipboard.
     void start() override;
-    // Closes every pin and takes the feature and its row away.
+    // Closes every pin while the event loop still turns, so their windows go on its next turns (and
+    // not among the events Qt drops at its own end, where a window's going deadlocks on the event
+    // list Qt holds).
+    void finish(std::function<void()> finished) override;
+    // Closes every pin (any made since the finish) and takes the feature and its row away.
     void stop() override;
 
     // Null before start.

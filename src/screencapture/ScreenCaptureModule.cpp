@@ -431,10 +431,17 @@ void ScreenCaptureModule::finish(std::function<void()> finished)
         if (m_sink) m_sink->deliverPending();
         finished();
     };
+    // Then an audio recording, ended as its toggle ends it.
+    auto recorded = [this, delivered = std::move(delivered)]() mutable {
+        if (m_running && m_running->audio)
+            m_running->audio->finishBeforeQuitting(std::move(delivered));
+        else
+            delivered();
+    };
     if (CaptureCoordinator* running = coordinator())
-        running->finishBeforeQuitting(std::move(delivered));
+        running->finishBeforeQuitting(std::move(recorded));
     else
-        delivered();
+        recorded();
 }
 
 void ScreenCaptureModule::stop()

@@ -94,6 +94,12 @@ void ScrollCaptureModule::start()
     });
 }
 
+void ScrollCaptureModule::finish(std::function<void()> finished)
+{
+    if (m_controller && m_controller->isActive()) m_controller->finish(true);
+    finished();
+}
+
 void ScrollCaptureModule::stop()
 {
     // The session goes first: it lets go of its keys and closes its windows.

@@ -70,6 +70,9 @@ public:
     // session over them; where the screen cannot be grabbed or the desktop offers no scrolling
     // capture, nothing is offered. Screen capture starts after it and asks isOffered().
     void start() override;
+    // A session under way is finished as Return finishes it; its picture reaches whoever started it
+    // once it is encoded, and they wait for it.
+    void finish(std::function<void()> finished) override;
     // The session goes (it lets go of its keys and closes its windows), then the desktop's services.
     void stop() override;
 

@@ -3,6 +3,7 @@
 // seconds, the shortcut pressed again. An audio file of the sine lands in the save folder, no longer
 // than the time from the first press to the finished file, and the history holds it as an audio clip.
 
+#include "TestSoundServer.h"
 #include "X11AppTest.h"
 #include "capture/CaptureFileSettings.h"
 #include "core/ClipKind.h"
@@ -52,50 +53,7 @@ protected:
 
     // A sound server of the test's own: a null sink as output, and a sine as the default source.
     // Empty when it runs; else why not.
-    QString startSoundServer()
-    {
-        const QString program = QStandardPaths::findExecutable(u"pulseaudio"_qs);
-        if (program.isEmpty()) return u"pulseaudio is not installed"_qs;
-        const QString runtime = home.filePath(u"pulse"_qs);
-        QDir().mkpath(runtime);
-        socket = runtime + u"/native"_qs;
-        QFile script(runtime + u"/default.pa"_qs);
-        if (!script.open(QIODevice::WriteOnly)) return u"no script for the sound server"_qs;
-        script.write(
-            "load-module module-native-protocol-unix auth-anonymous=1 socket=" + QFile::encodeName(socket) +
-            "\nload-module module-null-sink sink_name=speakers\n"
-            "load-module module-sine-source source_name=microphone rate=48000 frequency=440\n"
-            "set-default-sink speakers\nset-default-source microphone\n");
-        script.close();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"HOME"_qs, runtime);
-        environment.insert(u"XDG_RUNTIME_DIR"_qs, runtime);
-        environment.insert(u"XDG_CONFIG_HOME"_qs, runtime + u"/config"_qs);
-        environment.insert(u"PULSE_RUNTIME_PATH"_qs, runtime);
-        environment.remove(u"DBUS_SESSION_BUS_ADDRESS"_qs);
-        sound.setProcessEnvironment(environment);
-        sound.setProcessChannelMode(QProcess::MergedChannels);
-        sound.start(program, {u"--daemonize=no"_qs, u"--system=no"_qs, u"-n"_qs, u"--exit-idle-time=-1"_qs,
-                              u"--use-pid-file=no"_qs, u"--disable-shm"_qs, u"--log-target=stderr"_qs,
-                              u"-F"_qs, script.fileName()});
-        if (!sound.waitForStarted(10000)) return u"the sound server could not be started"_qs;
-        // Up once a client can ask it for its sources.
-        const bool up = QTest::qWaitFor(
-            [&] {
-                if (sound.state() != QProcess::Running) return true;
-                QProcess pactl;
-                QProcessEnvironment client = QProcessEnvironment::systemEnvironment();
-                client.insert(u"PULSE_SERVER"_qs, u"unix:"_qs + socket);
-                pactl.setProcessEnvironment(client);
-                pactl.start(u"pactl"_qs, {u"list"_qs, u"short"_qs, u"sources"_qs});
-                return pactl.waitForFinished(5000) && pactl.exitCode() == 0 &&
-                       pactl.readAllStandardOutput().contains("microphone");
-            },
-            20000);
-        if (!up || sound.state() != QProcess::Running)
-            return u"the sound server did not come up: "_qs + QString::fromLocal8Bit(sound.readAll());
-        return {};
-    }
+    QString startSoundServer() { return startTestSoundServer(sound, home.filePath(u"pulse"_qs), socket); }
 
     QProcessEnvironment environment() const override
     {

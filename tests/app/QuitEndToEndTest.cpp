@@ -1,14 +1,18 @@
 // Quitting the program as a user or the desktop does it, on a real display with openbox and no
-// compositor, from each state a user can leave it in: idle, a screenshot's card up, the selection
-// overlay open, a recording armed, counting down, running (MP4 and GIF) or paused, the settings window
-// open, presentation mode showing the keys typed. Each case starts the program, brings the state
-// about and quits it, by SIGTERM (as a logout sends it) or by the Quit command (the one the tray's
-// Quit runs, reached here through the panel: Xvfb has no tray). The
-// program exits with status 0 within kExitWithinMs, the sanitizer build reports nothing, no keyboard
-// or pointer grab is left, and what was under way is delivered as its own command would deliver it: a
-// recording's movie lands in the save folder and in the history, as Stop gives it; a selection, an
-// armed recording and a countdown are given up, as Escape gives them up.
+// compositor, from each state a user can leave it in: idle, a screenshot's card up, a picture pinned,
+// the selection overlay open, a recording armed, counting down, running (MP4 and GIF) or paused, an
+// audio-only recording running, a scrolling capture running, the panel's save dialog up, the settings
+// window open, presentation mode showing the keys typed. Each case starts the program, brings the
+// state about and quits it, by SIGTERM (as a logout sends it) or by the Quit command (the one the
+// tray's Quit runs, reached here through the panel: Xvfb has no tray). The program exits with status
+// 0 within kExitWithinMs, the sanitizer build reports nothing, no keyboard or pointer grab is held once
+// its modules have finished (checked while it still runs, where the test catches it there), and what
+// was under way is delivered as its own command would deliver it: a recording's movie or sound file
+// lands in the save folder and in the history, as Stop gives it; a scrolling capture's picture is
+// stored as a screenshot, as Return gives it; a selection, an armed recording and a countdown are given
+// up, as Escape gives them up.
 
+#include "TestSoundServer.h"
 #include "X11AppTest.h"
 #include "capture/CaptureFileSettings.h"
 #include "core/ClipKind.h"
@@ -16,9 +20,11 @@
 #include "hotkeys/HotkeyBinding.h"
 #include "presentation/PresentationSettings.h"
 #include "recordingtargets/RecordingSettings.h"
+#include "scrollcapture/ScrollCaptureSettings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -26,8 +32,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 namespace tulvo::testing {
@@ -42,12 +50,15 @@ constexpr GlobalHotkeyBinding kPauseShortcut{25,
 // Ctrl+Alt+P starts presentation mode (35 is P).
 constexpr GlobalHotkeyBinding kPresentationShortcut{35, GlobalHotkeyBinding::kCommand |
                                                             GlobalHotkeyBinding::kOption};
+// Ctrl+Alt+R starts and stops an audio recording (15 is R).
+constexpr GlobalHotkeyBinding kAudioShortcut{15,
+                                             GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kOption};
 // The region a recording is armed over.
 constexpr QPoint kRegionFrom{300, 240};
 constexpr QPoint kRegionTo{620, 480};
 
 enum class QuitBy { signal, command };
-enum class Delivered { nothing, mp4, gif };
+enum class Delivered { nothing, mp4, gif, screenshot, m4a };
 
 } // namespace quit_end_to_end_detail
 
@@ -124,6 +135,104 @@ protected:
         ASSERT_TRUE(waitFor([&] { return history().size() > before; })) << failureContext().toStdString();
     }
 
+    // A scrolling capture of a document that scrolls by wheel lines, picked in the overlay (L, then a
+    // region over the document) and scrolled by hand a few lines: its border and bar are up, the
+    // overlay gone, the views taken so far stitched.
+    void scrollCapture()
+    {
+        storeRecord<ScrollCaptureSettings>(
+            [](ScrollCaptureSettings& settings) { settings.autoScroll = false; });
+        QFile script(home.filePath(u"document.py"_qs));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(R"(import tkinter as tk
+root = tk.Tk()
+root.overrideredirect(True)
+root.geometry('400x360+250+200')
+c = tk.Canvas(root, width=400, height=360, bg='white', highlightthickness=0, yscrollincrement=20,
+              scrollregion=(0, 0, 400, 3000))
+c.pack()
+for i in range(150):
+    c.create_rectangle(0, i * 20, 40 + (i * 73) % 330, (i + 1) * 20,
+                       fill='#%02x%02x%02x' % ((i * 37) % 200 + 30, (i * 91) % 200 + 30, (i * 53) % 200 + 30),
+                       outline='')
+def scroll(lines):
+    c.yview_scroll(lines, 'units')
+    print('at %d' % (int(c.canvasy(0)) // 20), flush=True)
+c.bind_all('<Button-4>', lambda e: scroll(-1))
+c.bind_all('<Button-5>', lambda e: scroll(1))
+root.update()
+print('shown', flush=True)
+root.mainloop()
+)");
+        script.close();
+        document.setProcessEnvironment(environment());
+        document.start(u"python3"_qs, {script.fileName()});
+        ASSERT_TRUE(document.waitForStarted(10000));
+        QByteArray told;
+        const auto documentSays = [&](const QByteArray& line) {
+            return waitFor([&] {
+                       document.waitForReadyRead(50);
+                       told += document.readAllStandardOutput();
+                       return told.contains(line) || document.state() == QProcess::NotRunning;
+                   }) &&
+                   told.contains(line);
+        };
+        ASSERT_TRUE(documentSays("shown\n")) << document.readAllStandardError().toStdString();
+        openOverlay();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(xdotool({u"key"_qs, u"l"_qs}));
+        ASSERT_TRUE(drag({260, 210}, {640, 550}));
+        ASSERT_TRUE(waitFor([&] { return !overlayShown() && applicationShowsAWindow(); }))
+            << failureContext().toStdString();
+        ASSERT_TRUE(xdotool({u"mousemove"_qs, u"450"_qs, u"380"_qs}));
+        ASSERT_TRUE(xdotool({u"click"_qs, u"--repeat"_qs, u"8"_qs, u"--delay"_qs, u"60"_qs, u"5"_qs}));
+        ASSERT_TRUE(documentSays("at 8\n")) << told.toStdString();
+        // The session's ticks take the last view (several a second).
+        QTest::qWait(700);
+    }
+    // A picture another client copied, pinned from the panel.
+    void pinPicture()
+    {
+        QImage picture(160, 120, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const QString file = home.filePath(u"picture.png"_qs);
+        ASSERT_TRUE(picture.save(file, "PNG"));
+        copier.setProcessEnvironment(environment());
+        copier.start(u"xclip"_qs,
+                     {u"-selection"_qs, u"clipboard"_qs, u"-t"_qs, u"image/png"_qs, u"-i"_qs, file});
+        ASSERT_TRUE(copier.waitForStarted(10000));
+        ASSERT_TRUE(waitFor([&] {
+            return std::ranges::any_of(history(),
+                                       [](const ClipItem& item) { return item.kind == ClipKind::image; });
+        })) << failureContext().toStdString();
+        ASSERT_TRUE(pinNewestClip([&] { return applicationShowsAWindow(); }, 10, 3000))
+            << failureContext().toStdString();
+    }
+    // The panel open on a text clip, with the save dialog Ctrl+D asks for up over it.
+    void saveDialogUp()
+    {
+        copier.setProcessEnvironment(environment());
+        copier.start(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-i"_qs});
+        ASSERT_TRUE(copier.waitForStarted(10000));
+        copier.write("words to save");
+        copier.closeWriteChannel();
+        ASSERT_TRUE(waitFor([&] { return !history().empty(); })) << failureContext().toStdString();
+        ASSERT_TRUE(press(u"ctrl+shift+v"_qs));
+        ASSERT_TRUE(waitFor(&panelShows)) << failureContext().toStdString();
+        const std::size_t windows = visibleFrames().size();
+        ASSERT_TRUE(press(u"ctrl+d"_qs));
+        ASSERT_TRUE(waitFor([&] { return visibleFrames().size() > windows; }))
+            << failureContext().toStdString();
+    }
+
+    // An audio-only recording, its panel up, recording the sound server's sine a while.
+    void recordSound()
+    {
+        ASSERT_TRUE(press(u"ctrl+alt+r"_qs));
+        ASSERT_TRUE(waitFor([&] { return applicationShowsAWindow(); })) << failureContext().toStdString();
+        QTest::qWait(1000);
+    }
+
     // The settings window, shown from the panel with Ctrl+,.
     void openSettings()
     {
@@ -181,6 +290,16 @@ protected:
         return free;
     }
 
+    // The state letter of /proc/<pid>/stat: 'T' stopped, 'Z' gone but not yet reaped.
+    static char processState(pid_t pid)
+    {
+        QFile stat(u"/proc/%1/stat"_qs.arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) return 0;
+        const QByteArray line = stat.readAll();
+        const qsizetype at = line.lastIndexOf(')');
+        return at >= 0 && at + 2 < line.size() ? line[at + 2] : 0;
+    }
+
     void run(const Case& c, quit_end_to_end_detail::QuitBy how)
     {
         using namespace quit_end_to_end_detail;
@@ -199,6 +318,7 @@ protected:
         ASSERT_TRUE(startApplication({}, [](HotkeySettings& shortcuts) {
             shortcuts.recordingPause = kPauseShortcut;
             shortcuts.presentation = kPresentationShortcut;
+            shortcuts.audioRecording = kAudioShortcut;
         })) << failureContext().toStdString();
         c.bringAbout(*this);
         if (HasFatalFailure()) return;
@@ -206,8 +326,35 @@ protected:
         QElapsedTimer asked;
         quit(how, asked);
         if (HasFatalFailure()) return;
+        // Once the modules have finished, while the program still holds its X connection, another
+        // client can take the keyboard and the pointer: the program is frozen for the check there
+        // (SIGSTOP), so that its end, where the X server drops every grab it held, cannot come first.
+        constexpr QByteArrayView kFinished = "quitting: the modules have finished";
+        const pid_t pid = pid_t(application.processId());
+        qint64 frozenMs = 0;
+        std::optional<bool> freeWhenFinished;
+        bool gone = false;
+        while (pid > 0 && !gone && !freeWhenFinished && asked.elapsed() < 10000) {
+            application.waitForReadyRead(2);
+            output += application.readAll();
+            if (!output.contains(kFinished)) {
+                gone = application.state() == QProcess::NotRunning;
+                continue;
+            }
+            QElapsedTimer frozen;
+            frozen.start();
+            if (::kill(pid, SIGSTOP) != 0) break;
+            // Stopped ('T'), not already gone ('Z'): its X connection is still open.
+            char state = processState(pid);
+            while (state != 'T' && state != 'Z' && state != 0 && frozen.elapsed() < 500)
+                state = processState(pid);
+            if (state == 'T') freeWhenFinished = inputIsFree();
+            ::kill(pid, SIGCONT);
+            frozenMs += frozen.elapsed();
+            gone = state != 'T';
+        }
         const bool ended = application.waitForFinished(10000);
-        const qint64 ms = asked.elapsed();
+        const qint64 ms = asked.elapsed() - frozenMs;
         output += application.readAll();
         std::cout << "[ figure   ] quit " << c.name << " by " << byName << ": " << ms << " ms" << std::endl;
         ASSERT_TRUE(ended) << "still running " << ms << " ms after the quit\n"
@@ -219,9 +366,38 @@ protected:
             const qsizetype at = output.indexOf(report);
             EXPECT_EQ(at, -1) << output.mid(std::max<qsizetype>(0, at - 200), 12000).toStdString();
         }
-        EXPECT_TRUE(inputIsFree());
+        // An end that comes before the test could freeze the program (a busy machine) leaves this run
+        // unchecked, and says so: the X server has dropped every grab by then.
+        if (freeWhenFinished) {
+            EXPECT_TRUE(*freeWhenFinished)
+                << "the keyboard or the pointer was still held once the modules finished";
+        } else {
+            std::cout << "[ figure   ] quit " << c.name << " by " << byName
+                      << ": ended before the grab check could be made" << std::endl;
+        }
 
         const QStringList movies = saved(u"*.mp4"_qs) + saved(u"*.gif"_qs);
+        if (c.delivered == Delivered::m4a) {
+            // As Stop gives it: the file in the save folder, and in the history as an audio clip.
+            const QStringList sounds = saved(u"*.m4a"_qs);
+            ASSERT_EQ(sounds.size(), 1) << failureContext().toStdString();
+            EXPECT_TRUE(std::ranges::any_of(history(),
+                                            [&](const ClipItem& item) {
+                                                return item.subkind == ClipSubkind::audioFile &&
+                                                       item.preview.contains(sounds.front());
+                                            }))
+                << "the history does not hold " << sounds.front().toStdString() << "\n"
+                << failureContext().toStdString();
+            return;
+        }
+        if (c.delivered == Delivered::screenshot) {
+            // As Return gives it: the picture is stored as a screenshot.
+            EXPECT_TRUE(std::ranges::any_of(
+                history(), [](const ClipItem& item) { return item.subkind == ClipSubkind::screenshot; }))
+                << "the history holds no screenshot\n"
+                << failureContext().toStdString();
+            return;
+        }
         if (c.delivered == Delivered::nothing) {
             EXPECT_TRUE(movies.isEmpty()) << movies.join(u", "_qs).toStdString();
             return;
@@ -240,6 +416,51 @@ protected:
             << failureContext().toStdString();
     }
 
+    // What a case left running goes before the next.
+    void endRun()
+    {
+        for (QProcess* process : {&application, &copier, &document}) {
+            if (process->state() == QProcess::NotRunning) continue;
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+
+    // With a sound server of the test's own: the program records from it.
+    QProcessEnvironment environment() const override
+    {
+        QProcessEnvironment environment = X11AppProcessTest::environment();
+        if (!socket.isEmpty()) {
+            environment.insert(u"PULSE_SERVER"_qs, u"unix:"_qs + socket);
+            environment.insert(u"PULSE_RUNTIME_PATH"_qs, home.filePath(u"pulse"_qs));
+        }
+        return environment;
+    }
+    void TearDown() override
+    {
+        X11AppProcessTest::TearDown();
+        if (sound.state() != QProcess::NotRunning) {
+            sound.terminate();
+            if (!sound.waitForFinished(5000)) sound.kill();
+            sound.waitForFinished(5000);
+        }
+    }
+    QProcess sound;
+    QString socket;
+
+    // Another client that owns the clipboard, for the cases that copy.
+    QProcess copier;
+    // The document a scrolling capture scrolls.
+    QProcess document;
+
+    static Case soundCase()
+    {
+        return {"an audio recording running",
+                {},
+                [](QuitEndToEndTest& t) { t.recordSound(); },
+                quit_end_to_end_detail::Delivered::m4a};
+    }
+
     static std::vector<Case> cases(bool windowUp)
     {
         using quit_end_to_end_detail::Delivered;
@@ -252,6 +473,14 @@ protected:
                  {},
                  [](QuitEndToEndTest& t) { t.openSettings(); },
                  Delivered::nothing},
+                {"a scrolling capture running",
+                 {},
+                 [](QuitEndToEndTest& t) { t.scrollCapture(); },
+                 Delivered::screenshot},
+                {"the panel's save dialog up",
+                 {},
+                 [](QuitEndToEndTest& t) { t.saveDialogUp(); },
+                 Delivered::nothing},
                 {"presentation showing the keys",
                  {},
                  [](QuitEndToEndTest& t) { t.present(); },
@@ -263,6 +492,7 @@ protected:
              {},
              [](QuitEndToEndTest& t) { t.takeScreenshot(); },
              Delivered::nothing},
+            {"a picture pinned", {}, [](QuitEndToEndTest& t) { t.pinPicture(); }, Delivered::nothing},
             {"a recording counting down", [](RecordingSettings& recording) { recording.countdown = 3; },
              [](QuitEndToEndTest& t) { t.startRecording(); }, Delivered::nothing},
             {"an MP4 recording running", {}, [](QuitEndToEndTest& t) { t.recordAWhile(); }, Delivered::mp4},
@@ -280,8 +510,9 @@ protected:
     }
 };
 
-// Each entry of ctest runs one suite: the cases spread over three.
+// Each entry of ctest runs one suite: the cases spread over four.
 class QuitBySignalEndToEndTest : public QuitEndToEndTest {};
+class QuitWhileRecordingSoundEndToEndTest : public QuitEndToEndTest {};
 class QuitByCommandEndToEndTest : public QuitEndToEndTest {};
 class QuitWithAWindowUpEndToEndTest : public QuitEndToEndTest {};
 
@@ -290,10 +521,7 @@ TEST_F(QuitBySignalEndToEndTest, EachStateEndsCleanlyInTimeWithWhatWasUnderWayDe
     if (HasFatalFailure()) return;
     for (const Case& c : cases(false)) {
         run(c, quit_end_to_end_detail::QuitBy::signal);
-        if (application.state() != QProcess::NotRunning) {
-            application.kill();
-            application.waitForFinished(5000);
-        }
+        endRun();
     }
 }
 
@@ -302,10 +530,7 @@ TEST_F(QuitByCommandEndToEndTest, EachStateEndsCleanlyInTimeWithWhatWasUnderWayD
     if (HasFatalFailure()) return;
     for (const Case& c : cases(false)) {
         run(c, quit_end_to_end_detail::QuitBy::command);
-        if (application.state() != QProcess::NotRunning) {
-            application.kill();
-            application.waitForFinished(5000);
-        }
+        endRun();
     }
 }
 
@@ -316,10 +541,26 @@ TEST_F(QuitWithAWindowUpEndToEndTest, WhatIsUpIsGivenUpAndTheProgramEndsInTime)
     if (HasFatalFailure()) return;
     for (const Case& c : cases(true)) {
         run(c, quit_end_to_end_detail::QuitBy::signal);
-        if (application.state() != QProcess::NotRunning) {
-            application.kill();
-            application.waitForFinished(5000);
-        }
+        endRun();
+    }
+}
+
+} // namespace tulvo::testing
+
+namespace tulvo::testing {
+
+// A sound server of the test's own is up for these: an audio-only recording is delivered as Stop
+// delivers it, by either quit.
+TEST_F(QuitWhileRecordingSoundEndToEndTest, TheRecordingsFileLandsInTheSaveFolderAndTheHistory)
+{
+    if (HasFatalFailure()) return;
+    if (const QString why = startTestSoundServer(sound, home.filePath(u"pulse"_qs), socket); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const Case c = soundCase();
+    for (const quit_end_to_end_detail::QuitBy how :
+         {quit_end_to_end_detail::QuitBy::signal, quit_end_to_end_detail::QuitBy::command}) {
+        run(c, how);
+        endRun();
     }
 }
 
