@@ -391,7 +391,9 @@ TEST(X11DisplayCapturerLargeDisplays, FreesAnEightKSegmentOnceItsPictureIsLetGoO
         ASSERT_TRUE(again);
         EXPECT_EQ(again->image.size(), c.size);
         EXPECT_TRUE(inSharedMemorySegment(again->image.constBits()));
-        if (c.kept) EXPECT_EQ(again->image.constBits(), memory);
+        if (c.kept) {
+            EXPECT_EQ(again->image.constBits(), memory);
+        }
     }
 }
 
