@@ -353,6 +353,50 @@ INSTANTIATE_TEST_SUITE_P(
         ServerCase{"TenBitChannels", QStringLiteral("321x203x30"), {}, true, false}),
     [](const ::testing::TestParamInfo<ServerCase>& info) { return std::string(info.param.name); });
 
+// Once a session lets go of its picture, a display's shared memory stays attached for the next grab
+// up to 4K, while an 8K display's (133 MB) is freed, so it does not sit beside the screenshot's
+// ingest as a further frame.
+TEST(X11DisplayCapturerLargeDisplays, FreesAnEightKSegmentOnceItsPictureIsLetGoOfAndKeepsASmallerOne)
+{
+    struct Case {
+        QString screen;
+        QSize size;
+        bool kept;
+    };
+    for (const Case& c : {Case{QStringLiteral("1920x1080x24"), QSize(1920, 1080), true},
+                          Case{QStringLiteral("3840x2160x24"), QSize(3840, 2160), true},
+                          Case{QStringLiteral("7680x4320x24"), QSize(7680, 4320), false}}) {
+        SCOPED_TRACE(c.screen.toStdString());
+        auto server = PlainXvfb::start(c.screen);
+        ASSERT_TRUE(server) << server.error().toStdString();
+        auto connection = X11Connection::open((*server)->display());
+        ASSERT_TRUE(connection);
+        auto opened = X11DisplayCapturer::open(
+            *connection, std::make_shared<ManualClock>(), [](const QString&) { return 1.0; },
+            [](const QString&) {});
+        ASSERT_TRUE(opened) << opened.error().description().toStdString();
+        auto& capturer = **opened;
+
+        std::optional<CapturedDisplay> first = capturer.captureScreenUnderCursor();
+        ASSERT_TRUE(first);
+        ASSERT_EQ(first->image.size(), c.size);
+        const uchar* memory = first->image.constBits();
+        ASSERT_TRUE(inSharedMemorySegment(memory));
+
+        first.reset();
+        EXPECT_EQ(inSharedMemorySegment(memory), c.kept);
+
+        // The next session grabs as before, into the kept segment or a fresh one.
+        const auto again = capturer.captureScreenUnderCursor();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->image.size(), c.size);
+        EXPECT_TRUE(inSharedMemorySegment(again->image.constBits()));
+        if (c.kept) {
+            EXPECT_EQ(again->image.constBits(), memory);
+        }
+    }
+}
+
 TEST(X11DisplayCapturerScreens, MapsMonitorsToDisplaysAtTheirScale)
 {
     const QSize root(3000, 1200);

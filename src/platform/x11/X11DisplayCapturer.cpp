@@ -41,9 +41,11 @@ constexpr std::size_t kKeptSegments = 4;
 constexpr std::size_t kKeptImages = 2 * kKeptSegments;
 // Only segments and picture buffers up to a 4K display's (3840x2160, 32 bits: 33 MB) are kept that
 // way. An 8K display's is 133 MB: its picture buffer is not kept (a fresh one costs its grab about
-// 120 ms), and of its segments only one per display is (a fresh segment, page faults on both sides,
-// costs some 400 ms).
+// 120 ms), and neither is its segment once the session has let go of its picture, as the recording's
+// segments from 32 MB on: kept, it would stay a whole frame beside the screenshot's ingest and text
+// recognition that follow the session, for a fresh segment's page faults at the next 8K grab.
 constexpr std::size_t kKeptBytes = std::size_t(3840) * 2160 * 4;
+constexpr std::size_t kDroppedSegmentBytes = std::size_t(32) * 1024 * 1024;
 
 // The idle segments. The pictures made over a segment share it: the last copy of such a picture
 // hands its segment back, on whichever thread lets go of it, and frees it when the capturer is gone.
@@ -63,28 +65,18 @@ public:
         return segment;
     }
 
-    // Keeps an idle segment for a later grab while there is room for it, else frees it.
+    // Keeps an idle segment for a later grab while there is room for it, else frees it; a large
+    // one is freed at once.
     void keep(std::unique_ptr<SharedImage> segment)
     {
+        if (segment->size() >= kDroppedSegmentBytes) return;
         std::lock_guard lock(m_mutex);
-        const bool large = segment->size() > kKeptBytes;
-        const auto alike = std::size_t(std::ranges::count_if(
-            m_idle, [large](const auto& idle) { return (idle->size() > kKeptBytes) == large; }));
-        if (alike < (large ? std::min(m_displays, kKeptSegments) : kKeptImages))
-            m_idle.push_back(std::move(segment));
-    }
-
-    // How many displays the desk has, one segment each.
-    void setDisplays(std::size_t count)
-    {
-        std::lock_guard lock(m_mutex);
-        m_displays = std::max<std::size_t>(count, 1);
+        if (m_idle.size() < kKeptImages) m_idle.push_back(std::move(segment));
     }
 
 private:
     std::mutex m_mutex;
     std::vector<std::unique_ptr<SharedImage>> m_idle;
-    std::size_t m_displays = 1;
 };
 
 // What a picture over a segment holds until its last copy is gone: a picture may outlive the
@@ -317,7 +309,6 @@ std::vector<CaptureScreen> X11DisplayCapturer::screens()
     }
     if (xcb_connection_has_error(c)) return {};
     auto screens = screensOf(monitors, m_state->rootSize, m_state->scaleOf);
-    m_state->segments->setDisplays(screens.size());
     return screens;
 }
 

@@ -9,9 +9,10 @@
 // The shared memory and the pictures' buffers are kept for later grabs, from one capture session to
 // the next, so a session's first grab neither maps nor faults in fresh screen-sized memory: a
 // picture's buffer is written again once every holder of that picture has let go of it, never
-// before. Where the server's pixels are laid out as a picture's (32-bit true colour in this host's
-// byte order, the usual case), the picture is made over the shared memory itself, so a grab holds one
-// display-sized frame rather than two; such a picture may outlive the capturer.
+// before; an 8K display's segment (32 MB and more) is freed once its session lets go of it. Where the
+// server's pixels are laid out as a picture's (32-bit true colour in this host's byte order, the usual case),
+// the picture is made over the shared memory itself, so a grab holds one display-sized frame rather than two;
+// such a picture may outlive the capturer.
 //
 // The capturer works on the shared connection: grabs run on worker threads and wait for their
 // replies there, which holds up nobody else (xcb hands each reply to the thread that waits for it
