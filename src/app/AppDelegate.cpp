@@ -30,18 +30,13 @@
 #include "interfacesettings/LanguageSettings.h"
 #include "interfacesettings/LookSettings.h"
 #include "linkpreview/LinkPreviewModule.h"
-#include "livetext/ImageAnalysis.h"
-#include "livetext/LiveTextImageSupport.h"
-#include "livetext/ScreenshotTextRecognition.h"
+#include "livetext/ImageTextModule.h"
 #include "localization/Localization.h"
 #include "localization/QtStandardTexts.h"
 #include "multimedia/CopySoundModule.h"
 #include "ocr/HistoryTextRecognitionModule.h"
 #include "ocr/OCRLanguagePreference.h"
 #include "ocr/OCRSettings.h"
-#include "ocr/RecognitionCache.h"
-#include "ocr/RecognitionLanguages.h"
-#include "ocr/TextRecognizer.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/PanelSettings.h"
 #include "panelsettings/PanelSettingsModule.h"
@@ -242,7 +237,8 @@ void AppDelegate::applicationDidFinishLaunching()
     });
     LaunchDiagnostics::step(QStringLiteral("pruneHistory"),
                             [&] { m_modules->startPhase(LaunchPhase::historyUpkeep); });
-    LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
+    LaunchDiagnostics::step(QStringLiteral("setupOCR"),
+                            [&] { m_modules->startPhase(LaunchPhase::textRecognition); });
     // Before the modules that open pins start, so they offer them.
     LaunchDiagnostics::step(QStringLiteral("setupPins"), [&] { m_modules->startPhase(LaunchPhase::pins); });
     LaunchDiagnostics::step(QStringLiteral("setupScreenCapture"), [&] {
@@ -449,26 +445,6 @@ void AppDelegate::applicationWillTerminate()
     m_defaults.writeInBackground(nullptr);
 }
 
-void AppDelegate::startTextRecognition()
-{
-    TextRecognizerEnvironment environment;
-    environment.languages = std::make_shared<RecognitionLanguages>(*m_settings);
-    // The history's text recognition and Live Text read a clip's picture once between them.
-    environment.pictures = std::make_shared<RecognitionCache>();
-    auto recognizer =
-        std::make_shared<TextRecognizer>(m_services.ocrEngine, m_services.clock, std::nullopt, environment);
-    m_services.textRecognizer = recognizer;
-    // Selecting text and codes on images works only where the text can be read. Whether it can is
-    // first asked when an image is shown: the answer loads the recognition engine, which launching
-    // leaves alone.
-    const std::shared_ptr<CodeDetecting> codes = m_services.platform->makeCodeDetector();
-    m_services.liveText =
-        std::make_shared<LiveTextImageSupport>(std::make_shared<ImageAnalysisEngine>(recognizer, codes));
-    m_services.screenshotText = std::make_shared<ScreenshotTextRecognition>(
-        m_services.liveText, codes, m_services.mainQueue, *m_services.executor);
-    m_modules->startPhase(LaunchPhase::textRecognition);
-}
-
 LaunchDiagnostics::ServiceInventory AppDelegate::serviceInventory() const
 {
     return [table = m_services.localization->diagnosticDescription(), fileAccess = m_services.fileAccess] {
@@ -490,6 +466,8 @@ bool AppDelegate::makeModules()
         LaunchDiagnostics::directory().toLocalFile(), m_services.clock);
     // Mapped on first use; text recognition reads with it, the settings ask it what is installed.
     m_services.ocrEngine = m_services.platform->makeOCREngine();
+    // Mapped on first use too; Live Text and a screenshot's reading find codes with it.
+    m_services.codeDetector = m_services.platform->makeCodeDetector();
 
     m_modules = std::make_unique<ModuleResolver>();
     m_modules->setObserver(m_moduleSettings.get());
@@ -537,6 +515,7 @@ bool AppDelegate::makeModules()
     modules.add<CapturePauseModule>(&CapturePauseModule::make);
     modules.add<UpdaterModule>(&UpdaterModule::make);
     modules.add<CopySoundModule>(CopySoundModule::factory(m_environment.copySounds));
+    modules.add<ImageTextModule>(&ImageTextModule::make);
     modules.add<HistoryTextRecognitionModule>(&HistoryTextRecognitionModule::make);
     modules.add<CloudSyncModule>(
         CloudSyncModule::factory(m_environment.syncEngine, m_environment.syncNetwork));

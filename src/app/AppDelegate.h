@@ -14,12 +14,13 @@
 // localization and the one settings service, and opens the history and the paste services, which
 // the modules are made over. It provides them (and the desktop's parts) to a resolver, each as the
 // type the modules name, and adds each area's factory (the history's upkeep, the default exclusions,
-// the capture pause, the copy sound, the reading of image text, the toast, the link previews, the
-// updater, the paste queue, the shared screen grabbing, screen capture, scrolling capture, screen
-// and audio-only recording, the pins, translation and its cards, the editors' shared parts, the
-// pointer effects, presentation mode, the clipboard panel, the global shortcuts, the cloud sync and
-// the sync, the settings window and the areas' settings pages); the resolver makes them in the order
-// their declared needs and wants give (core/ModuleResolver.h), each from what it declares.
+// the capture pause, the copy sound, the text services over images and the reading of image text,
+// the toast, the link previews, the updater, the paste queue, the shared screen grabbing, screen
+// capture, scrolling capture, screen and audio-only recording, the pins, translation and its cards,
+// the editors' shared parts, the pointer effects, presentation mode, the clipboard panel, the global
+// shortcuts, the cloud sync and the sync, the settings window and the areas' settings pages); the
+// resolver makes them in the order their declared needs and wants give (core/ModuleResolver.h), each
+// from what it declares.
 // The modules start at the launch phases they declare, follow their settings groups while they run,
 // finish what is under way when quitting begins and stop in the order of their graph at the end; the
 // delegate keeps the launch steps, the tray and the services it follows settings for itself.
@@ -243,8 +244,6 @@ private:
     // The open translation cards take the look in effect (the setting and the desktop's).
     void applyCardTheme();
     void presentFatalError(const QString& reason);
-    // Image clips get their text read in the background, so search finds words in screenshots.
-    void startTextRecognition();
     // The feature modules over the open history and the paste services, made in the order their
     // declarations give; each starts at its step. False when the declarations do not resolve (the
     // fatal alert names the modules).

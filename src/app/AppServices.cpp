@@ -89,10 +89,8 @@ void AppServices::provideTo(ModuleResolver& modules)
     modules.provide<std::shared_ptr<DesktopCompositing>>(compositing);
     modules.provide<std::shared_ptr<InstalledApplications>>(installedApplications);
     modules.provide<std::shared_ptr<SystemPermissions>>(permissions);
-    modules.provide<std::shared_ptr<LiveTextImageSupport>>(liveText);
-    modules.provide<std::shared_ptr<TextRecognizing>>(textRecognizer);
     modules.provide<std::shared_ptr<OCREngine>>(ocrEngine);
-    modules.provide<std::shared_ptr<ScreenshotTextRecognition>>(screenshotText);
+    modules.provide<std::shared_ptr<CodeDetecting>>(codeDetector);
     modules.provide<std::shared_ptr<ScreenshotDiagnostics>>(captureLog);
     modules.provide<std::shared_ptr<PinnedStickerMagnifyEventRouter>>(pinches);
 }

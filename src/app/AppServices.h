@@ -4,13 +4,13 @@
 // clipboard watched since the process began: the one clock, main queue and background executor, the
 // texts, the registry of commands, the ledger of the program's own clipboard writes, access to the
 // files that clips name, the permission answers, the players, the file thumbnails and the preview
-// window, text recognition and Live Text, the desktop's compositing and installed applications, the
-// capture log and the router of pinches. The composition root (AppDelegate) makes them at start-up and
-// provides each to the modules as the std::shared_ptr<T> they name in their needs; tests make them over
-// fakes.
+// window, the engines text recognition reads with, the desktop's compositing and installed
+// applications, the capture log and the router of pinches. The composition root (AppDelegate) makes
+// them at start-up and provides each to the modules as the std::shared_ptr<T> they name in their
+// needs; tests make them over fakes.
 //
-// Some are made by later launch steps than the modules (the permissions, text recognition): a
-// module that reads them at each use keeps a reference to the provided pointer, not a copy.
+// The permissions are made by a later launch step than the modules: a module that reads them at
+// each use keeps a reference to the provided pointer, not a copy.
 //
 // Main thread; copies share the same services.
 
@@ -28,11 +28,11 @@ class ModuleResolver;
 class PlatformServices;
 class BackgroundExecutor;
 class Clock;
+class CodeDetecting;
 class CommandRegistry;
 class DesktopCompositing;
 class FileWorkspace;
 class InstalledApplications;
-class LiveTextImageSupport;
 class LoadedMultimedia;
 class LocalizationManager;
 class MainQueue;
@@ -42,11 +42,9 @@ class OwnPasteboardLedger;
 class PinnedStickerMagnifyEventRouter;
 class QuickLookThumbnailCache;
 class ScreenshotDiagnostics;
-class ScreenshotTextRecognition;
 class SecurityScopedFileAccess;
 class SharedQuickLookWindow;
 class SystemPermissions;
-class TextRecognizing;
 
 struct AppServices {
     std::shared_ptr<const Clock> clock;
@@ -73,14 +71,12 @@ struct AppServices {
     // Whether the desktop composites translucent windows, and the applications installed on it.
     std::shared_ptr<DesktopCompositing> compositing;
     std::shared_ptr<InstalledApplications> installedApplications;
-    // Made by their launch steps (probing the permissions, setting up text recognition); null before.
+    // Made by its launch step (probing the permissions); null before.
     std::shared_ptr<SystemPermissions> permissions;
-    std::shared_ptr<LiveTextImageSupport> liveText;
-    std::shared_ptr<TextRecognizing> textRecognizer;
-    // The engine it reads with (made with the modules); the settings ask it what is installed.
+    // The engines text recognition reads text and codes with (made with the modules, loaded on first
+    // use); the settings ask the text engine what is installed.
     std::shared_ptr<OCREngine> ocrEngine;
-    // The text and QR codes of captured regions, read with the recognizer and the code reader.
-    std::shared_ptr<ScreenshotTextRecognition> screenshotText;
+    std::shared_ptr<CodeDetecting> codeDetector;
     // The capture log beside the launch log, which screen capture and screen recording write.
     std::shared_ptr<ScreenshotDiagnostics> captureLog;
     // Where pinches over the program's floating windows go (the pins, the camera bubble, the

@@ -13,6 +13,7 @@
 #include "interfacesettings/LanguageSettings.h"
 #include "interfacesettings/LookSettings.h"
 #include "linkpreview/LinkSources.h"
+#include "livetext/ImageTextModule.h"
 #include "localization/Localization.h"
 #include "media/ImagePreviewDerivativeCache.h"
 #include "panel/ClipboardPanelViewModel.h"
@@ -475,7 +476,7 @@ ModuleResolver::Factory<ClipboardPanelModule> ClipboardPanelModule::factory(QStr
             .players = resolved.need<std::shared_ptr<MediaPlayerMaking>>(),
             .linkTitles = resolved.need<LinkTitleSource>(),
             .linkIcons = resolved.need<LinkIconSource>(),
-            .liveText = resolved.need<std::shared_ptr<LiveTextImageSupport>>(),
+            .liveText = resolved.need<ImageTextModule>().liveText(),
             .quickLook = resolved.need<std::shared_ptr<SharedQuickLookWindow>>(),
             .clickWatching = resolved.need<PanelClickWatching>(),
             .installedApplications = resolved.need<std::shared_ptr<InstalledApplications>>(),

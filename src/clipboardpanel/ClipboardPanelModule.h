@@ -62,6 +62,7 @@ class KeyEventMonitoring;
 class LinkIconSource;
 class LinkTitleSource;
 class LiveTextImageSupport;
+class ImageTextModule;
 class LocalizationManager;
 class MainQueue;
 class MediaPlayerMaking;
@@ -105,7 +106,7 @@ public:
                     std::shared_ptr<OwnPasteboardLedger>, std::shared_ptr<SecurityScopedFileAccess>,
                     std::shared_ptr<QuickLookThumbnailCache>, std::shared_ptr<SharedQuickLookWindow>,
                     std::shared_ptr<FileWorkspace>, std::shared_ptr<DesktopCompositing>,
-                    std::shared_ptr<InstalledApplications>, std::shared_ptr<LiveTextImageSupport>>;
+                    std::shared_ptr<InstalledApplications>, ImageTextModule>;
     using Wants = ModuleTypes<PasteQueueModule, ImageAnnotating, CaptureObstructions, PinRequesting,
                               ClipboardPanelTranslation, ClipSyncing, Later<SettingsOpening>>;
     // Its factory: made from the services and modules it declares, over what the application opened

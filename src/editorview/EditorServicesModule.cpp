@@ -3,6 +3,7 @@
 #include "core/CommandRegistry.h"
 #include "editorview/EditorTranslation.h"
 #include "history/CaptureServices.h"
+#include "livetext/ImageTextModule.h"
 #include "localization/Localization.h"
 #include "settings/DesktopAppearance.h"
 #include "settings/SettingsService.h"
@@ -29,7 +30,7 @@ std::unique_ptr<EditorServicesModule> EditorServicesModule::make(const ModuleRes
         .pasteboard = resolved.need<CaptureServices>().pasteboard(),
         .appearance = resolved.need<DesktopAppearance>(),
         .commands = *resolved.need<std::shared_ptr<CommandRegistry>>(),
-        .textRecognition = resolved.need<std::shared_ptr<ScreenshotTextRecognition>>(),
+        .textRecognition = resolved.need<ImageTextModule>().screenshotText(),
         .translation = resolved.want<EditorTranslation>(),
     });
 }

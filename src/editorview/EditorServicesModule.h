@@ -24,6 +24,7 @@ class LocalizationManager;
 class MainQueue;
 class OwnPasteboardLedger;
 class ScreenshotTextRecognition;
+class ImageTextModule;
 
 class EditorTranslation;
 
@@ -35,7 +36,7 @@ public:
         ModuleTypes<CaptureServices, DesktopAppearance, SettingsService, std::shared_ptr<const Clock>,
                     std::shared_ptr<MainQueue>, std::shared_ptr<BackgroundExecutor>,
                     std::shared_ptr<LocalizationManager>, std::shared_ptr<CommandRegistry>,
-                    std::shared_ptr<OwnPasteboardLedger>, std::shared_ptr<ScreenshotTextRecognition>>;
+                    std::shared_ptr<OwnPasteboardLedger>, ImageTextModule>;
     // The editors' translate mode and dictionary entries.
     using Wants = ModuleTypes<EditorTranslation>;
     // Made from the services and modules it declares.

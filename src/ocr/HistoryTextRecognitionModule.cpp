@@ -1,11 +1,12 @@
 #include "ocr/HistoryTextRecognitionModule.h"
 
 #include "history/CaptureServices.h"
-#include "storage/ClipStoreSQLite.h"
 #include "ocr/OCRCoordinator.h"
 #include "ocr/OCRSettings.h"
+#include "ocr/TextRecognitionAccess.h"
 #include "ocr/TextRecognizing.h"
 #include "settings/SettingsService.h"
+#include "storage/ClipStoreSQLite.h"
 
 namespace tulvo {
 
@@ -15,7 +16,7 @@ HistoryTextRecognitionModule::make(const ModuleResolver::Resolved& resolved)
     return std::make_unique<HistoryTextRecognitionModule>(Deps{
         .history = resolved.need<CaptureServices>(),
         .settings = resolved.need<SettingsService>(),
-        .recognizer = resolved.need<std::shared_ptr<TextRecognizing>>(),
+        .recognizer = resolved.need<TextRecognitionAccess>().recognizer(),
         .mainQueue = *resolved.need<std::shared_ptr<MainQueue>>(),
         .executor = *resolved.need<std::shared_ptr<BackgroundExecutor>>(),
     });

@@ -20,13 +20,14 @@ class CaptureServices;
 class MainQueue;
 class OCRCoordinator;
 class SettingsService;
+class TextRecognitionAccess;
 class TextRecognizing;
 
 class HistoryTextRecognitionModule final : public Module, public SettingsFollowing {
 public:
     using Offers = ModuleTypes<HistoryTextRecognitionModule>;
     static constexpr LaunchPhase kLaunchPhase = LaunchPhase::textRecognition;
-    using Needs = ModuleTypes<CaptureServices, SettingsService, std::shared_ptr<TextRecognizing>,
+    using Needs = ModuleTypes<CaptureServices, SettingsService, TextRecognitionAccess,
                               std::shared_ptr<MainQueue>, std::shared_ptr<BackgroundExecutor>>;
     // Made from the services it declares.
     static std::unique_ptr<HistoryTextRecognitionModule> make(const ModuleResolver::Resolved& resolved);
@@ -35,7 +36,7 @@ public:
     struct Deps {
         CaptureServices& history;
         const SettingsService& settings;
-        // Made at its launch step, before the module starts; none: nothing is read.
+        // Made before the module; none: nothing is read.
         const std::shared_ptr<TextRecognizing>& recognizer;
         MainQueue& mainQueue;
         BackgroundExecutor& executor;

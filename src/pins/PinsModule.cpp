@@ -11,6 +11,7 @@
 #include "editorview/ToolbarContext.h"
 #include "history/CaptureServices.h"
 #include "linkpreview/LinkSources.h"
+#include "livetext/ImageTextModule.h"
 #include "livetext/LiveTextImageSupport.h"
 #include "localization/Localization.h"
 #include "localization/Localizer.h"
@@ -319,9 +320,9 @@ std::unique_ptr<PinsModule> PinsModule::make(const ModuleResolver::Resolved& res
         .compositing = resolved.need<std::shared_ptr<DesktopCompositing>>().get(),
         .revealInput =
             resolved.need<PinsDesktop>().makePinRevealInput(resolved.need<std::shared_ptr<MainQueue>>()),
-        .liveText = resolved.need<std::shared_ptr<LiveTextImageSupport>>(),
-        .textRecognizer = resolved.need<std::shared_ptr<TextRecognizing>>(),
-        .screenshotText = resolved.need<std::shared_ptr<ScreenshotTextRecognition>>(),
+        .liveText = resolved.need<ImageTextModule>().liveText(),
+        .textRecognizer = resolved.need<ImageTextModule>().recognizer(),
+        .screenshotText = resolved.need<ImageTextModule>().screenshotText(),
         .editorServices = resolved.want<AnnotationEditorServices>(),
         .players = resolved.need<std::shared_ptr<MediaPlayerMaking>>(),
         .files = resolved.need<std::shared_ptr<FileWorkspace>>(),

@@ -65,6 +65,7 @@ class MediaPlayerMaking;
 class PinnedVideoSaver;
 struct PinnedImageEditingDeps;
 class ScreenshotTextRecognition;
+class ImageTextModule;
 class QtAnnotationSaveDialog;
 class QtPinnedVideoSaveDialog;
 class TextRecognizing;
@@ -84,15 +85,14 @@ class PinsModule final : public Module, public PinRequesting, public CapturePinn
 public:
     static constexpr LaunchPhase kLaunchPhase = LaunchPhase::pins;
     using Offers = ModuleTypes<PinRequesting, CapturePinning>;
-    using Needs = ModuleTypes<CaptureServices, DesktopAppearance, FloatingToast, LinkIconSource,
-                              LinkTitleSource, PinsDesktop, SettingsService, std::shared_ptr<const Clock>,
-                              std::shared_ptr<MainQueue>, std::shared_ptr<BackgroundExecutor>,
-                              std::shared_ptr<LocalizationManager>, std::shared_ptr<CommandRegistry>,
-                              std::shared_ptr<MediaPlayerMaking>, std::shared_ptr<OwnPasteboardLedger>,
-                              std::shared_ptr<SecurityScopedFileAccess>, std::shared_ptr<FileWorkspace>,
-                              std::shared_ptr<DesktopCompositing>, std::shared_ptr<LiveTextImageSupport>,
-                              std::shared_ptr<TextRecognizing>, std::shared_ptr<ScreenshotTextRecognition>,
-                              std::shared_ptr<PinnedStickerMagnifyEventRouter>>;
+    using Needs =
+        ModuleTypes<CaptureServices, DesktopAppearance, FloatingToast, LinkIconSource, LinkTitleSource,
+                    PinsDesktop, SettingsService, std::shared_ptr<const Clock>, std::shared_ptr<MainQueue>,
+                    std::shared_ptr<BackgroundExecutor>, std::shared_ptr<LocalizationManager>,
+                    std::shared_ptr<CommandRegistry>, std::shared_ptr<MediaPlayerMaking>,
+                    std::shared_ptr<OwnPasteboardLedger>, std::shared_ptr<SecurityScopedFileAccess>,
+                    std::shared_ptr<FileWorkspace>, std::shared_ptr<DesktopCompositing>, ImageTextModule,
+                    std::shared_ptr<PinnedStickerMagnifyEventRouter>>;
     // The panel is reached when a pin opens (the panel wants the pins for its Pin).
     using Wants =
         ModuleTypes<PinnedImageTranslating, Later<ClipboardPanelPresence>, AnnotationEditorServices>;
@@ -121,13 +121,12 @@ public:
         DesktopCompositing* compositing = nullptr;
         // Ctrl and the pointer anywhere; none: a transparent pin is found only through its chrome.
         std::shared_ptr<PinRevealInputWatching> revealInput;
-        // Reading text in images (made at its launch step, after the module; none: no Live Text).
+        // Reading text in images (made before the module; none: no Live Text).
         const std::shared_ptr<LiveTextImageSupport>& liveText;
-        // Reading all the text of an image pin (made at its launch step, after the module; none:
-        // not offered).
+        // Reading all the text of an image pin (made before the module; none: not offered).
         const std::shared_ptr<TextRecognizing>& textRecognizer;
-        // Reading a picture's text for the editor's OCR mode while a pin is marked up (made at its
-        // launch step, after the module; none: the mode is not offered).
+        // Reading a picture's text for the editor's OCR mode while a pin is marked up (made before
+        // the module; none: the mode is not offered).
         const std::shared_ptr<ScreenshotTextRecognition>& screenshotText;
         // The editor services a pin is marked up in place with; none: pins are not marked up.
         AnnotationEditorServices* editorServices = nullptr;

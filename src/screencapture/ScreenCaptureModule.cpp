@@ -38,6 +38,7 @@
 #include "editorview/EditorModule.h"
 #include "history/CaptureServices.h"
 #include "interfacesettings/LookSettings.h"
+#include "livetext/ImageTextModule.h"
 #include "localization/Localization.h"
 #include "pasteboard/OwnPasteboard.h"
 #include "pasteboard/OwnPasteboardLedger.h"
@@ -687,8 +688,8 @@ std::unique_ptr<ScreenCaptureModule> ScreenCaptureModule::make(const ModuleResol
         .desktop = resolved.need<SharedScreenCapture>(),
         .compositing = resolved.need<std::shared_ptr<DesktopCompositing>>(),
         .permissions = resolved.need<std::shared_ptr<SystemPermissions>>(),
-        .textRecognizer = resolved.need<std::shared_ptr<TextRecognizing>>(),
-        .textRecognition = resolved.need<std::shared_ptr<ScreenshotTextRecognition>>(),
+        .textRecognizer = resolved.need<ImageTextModule>().recognizer(),
+        .textRecognition = resolved.need<ImageTextModule>().screenshotText(),
         .ownPasteboardWrites = resolved.need<std::shared_ptr<OwnPasteboardLedger>>(),
         .fileAccess = resolved.need<std::shared_ptr<SecurityScopedFileAccess>>(),
         .files = resolved.need<std::shared_ptr<FileWorkspace>>(),

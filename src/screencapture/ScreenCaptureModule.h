@@ -53,6 +53,7 @@ class OwnPasteboardLedger;
 class ScreenCaptureDesktop;
 class ScreenshotDiagnostics;
 class ScreenshotTextRecognition;
+class ImageTextModule;
 class ScrollCaptureStarting;
 class SecurityScopedFileAccess;
 class SettingsService;
@@ -75,8 +76,7 @@ public:
                     std::shared_ptr<BackgroundExecutor>, std::shared_ptr<LocalizationManager>,
                     std::shared_ptr<CommandRegistry>, std::shared_ptr<OwnPasteboardLedger>,
                     std::shared_ptr<SecurityScopedFileAccess>, std::shared_ptr<FileWorkspace>,
-                    std::shared_ptr<DesktopCompositing>, std::shared_ptr<SystemPermissions>,
-                    std::shared_ptr<TextRecognizing>, std::shared_ptr<ScreenshotTextRecognition>,
+                    std::shared_ptr<DesktopCompositing>, std::shared_ptr<SystemPermissions>, ImageTextModule,
                     std::shared_ptr<ScreenshotDiagnostics>>;
     // Audio-only recording with its panel, and screen recording's parts, where they are offered.
     using Wants = ModuleTypes<CapturePinning, ScrollCaptureStarting, RegionTranslation, AudioRecorder,
@@ -100,8 +100,8 @@ public:
         // Grabbing the screen and the cards' Escape key, and whether the desktop composites.
         ScreenCaptureDesktop& desktop;
         std::shared_ptr<DesktopCompositing> compositing;
-        // Asked when the module starts: the permission answers, and the reading of text in images
-        // (made at their launch steps, after the module; none: not offered).
+        // Asked when the module starts: the permission answers (made at their launch step, after the
+        // module), and the reading of text in images (made before it); none: not offered.
         const std::shared_ptr<SystemPermissions>& permissions;
         const std::shared_ptr<TextRecognizing>& textRecognizer;
         // The text and QR codes of a region picked for text capture (made with the recognizer).

@@ -9,6 +9,7 @@
 #include "interfacesettings/LookSettings.h"
 #include "localization/Localization.h"
 #include "ocr/RecognitionLanguages.h"
+#include "ocr/TextRecognitionAccess.h"
 #include "ocr/TextRecognizing.h"
 #include "ocr/TranslationDiagnostics.h"
 #include "pasteboard/OwnPasteboard.h"
@@ -308,7 +309,7 @@ ModuleResolver::Factory<TranslationModule> TranslationModule::factory(Translatio
             .settings = resolved.need<SettingsService>(),
             .commands = *resolved.need<std::shared_ptr<CommandRegistry>>(),
             .platform = platform,
-            .recognizer = resolved.need<std::shared_ptr<TextRecognizing>>(),
+            .recognizer = resolved.need<TextRecognitionAccess>().recognizer(),
             .recognitionLanguages = std::make_shared<RecognitionLanguages>(resolved.need<SettingsService>()),
             .pasteboard = resolved.need<CaptureServices>().pasteboard(),
             .ownWrites = resolved.need<std::shared_ptr<OwnPasteboardLedger>>(),

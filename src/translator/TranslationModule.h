@@ -58,6 +58,7 @@ class RecognitionLanguages;
 class ServicePipelineTranslating;
 class SettingsService;
 class SpeechSynth;
+class TextRecognitionAccess;
 class TextRecognizing;
 class TranslationAvailability;
 class TranslationConnectionTest;
@@ -94,13 +95,13 @@ class TranslationModule final : public Module,
                                 private TranslationHistoryRequests {
 public:
     static constexpr LaunchPhase kLaunchPhase = LaunchPhase::made;
-    using Offers = ModuleTypes<TranslationModule, SettingsPageSource,
-                               PinnedImageTranslating, EditorTranslation, ClipboardPanelTranslation>;
+    using Offers = ModuleTypes<TranslationModule, SettingsPageSource, PinnedImageTranslating,
+                               EditorTranslation, ClipboardPanelTranslation>;
     using Needs =
         ModuleTypes<CaptureServices, DesktopAppearance, SettingsService, std::shared_ptr<const Clock>,
                     std::shared_ptr<MainQueue>, std::shared_ptr<BackgroundExecutor>,
                     std::shared_ptr<LocalizationManager>, std::shared_ptr<CommandRegistry>,
-                    std::shared_ptr<OwnPasteboardLedger>, std::shared_ptr<TextRecognizing>>;
+                    std::shared_ptr<OwnPasteboardLedger>, TextRecognitionAccess>;
     // Its factory: made from the services and modules it declares, over what the application opened
     // or chose for it.
     static ModuleResolver::Factory<TranslationModule> factory(TranslationPlatform platform,
@@ -117,7 +118,7 @@ public:
         CommandRegistry& commands;
         // What the desktop offers translation (TranslationDesktop::openTranslation()).
         TranslationPlatform platform;
-        // Reads pictures in the OCR languages in force; made later in launching, read at each use.
+        // Reads pictures in the OCR languages in force; made before the module, read at each use.
         const std::shared_ptr<TextRecognizing>& recognizer;
         std::shared_ptr<const RecognitionLanguages> recognitionLanguages;
         // The clipboard a card's copy writes to, as the program's own write; opened later in launching

@@ -10,6 +10,8 @@
 #include "core/ModuleResolver.h"
 #include "history/ClipboardCaptureSettings.h"
 #include "hotkeys/HotkeySettings.h"
+#include "livetext/ImageTextModule.h"
+#include "livetext/LiveTextImageSupport.h"
 #include "ocr/HistoryTextRecognitionModule.h"
 #include "ocr/OCRCoordinator.h"
 #include "presentation/PresentationController.h"
@@ -103,8 +105,10 @@ TEST_F(AppGraphTest, EachServiceIsMadeOnceOverTheOneClockAndMainQueue)
     EXPECT_FALSE(services.permissions->isGranted(TulvoSystemPermission::accessibility));
     ASSERT_NE(platform->ocrEngine, nullptr);
     EXPECT_EQ(platform->ocrEngine->questions.load(), 0);
-    ASSERT_NE(services.liveText, nullptr);
-    EXPECT_TRUE(services.liveText->isSupported());
+    const ImageTextModule* imageText = moduleOf<ImageTextModule>(*delegate);
+    ASSERT_NE(imageText, nullptr);
+    ASSERT_NE(imageText->liveText(), nullptr);
+    EXPECT_TRUE(imageText->liveText()->isSupported());
     EXPECT_GT(platform->ocrEngine->questions.load(), 0);
 
     // One preview window, made on first use.
@@ -136,6 +140,10 @@ TEST_F(AppGraphTest, TheSharedServicesAreTheirAreasModulesMadeBeforeTheirUsers)
         EXPECT_LT(at("FloatingToast"), at(user)) << user;
     for (const char* user : {"PinsModule", "ClipboardPanelModule"})
         EXPECT_LT(at("LinkPreviewModule"), at(user)) << user;
+    // The text services over images: one recognizer, Live Text and a screenshot's reading.
+    for (const char* user : {"HistoryTextRecognitionModule", "TranslationModule", "EditorServicesModule",
+                             "PinsModule", "ScreenCaptureModule", "ClipboardPanelModule"})
+        EXPECT_LT(at("ImageTextModule"), at(user)) << user;
     for (const char* service : {"HistoryUpkeepModule", "DefaultExclusionModule", "CapturePauseModule",
                                 "CopySoundModule", "HistoryTextRecognitionModule", "UpdaterModule"})
         EXPECT_NE(std::ranges::find(made, QString::fromLatin1(service)), made.end()) << service;
@@ -143,7 +151,13 @@ TEST_F(AppGraphTest, TheSharedServicesAreTheirAreasModulesMadeBeforeTheirUsers)
     ASSERT_NE(delegate->capturePause(), nullptr);
     ASSERT_NE(delegate->copySound(), nullptr);
 
-    // The history's images are read from text recognition's launch step on.
+    // The text services run from text recognition's launch step on, and the history's images are
+    // read with them.
+    ImageTextModule* imageText = moduleOf<ImageTextModule>(*delegate);
+    ASSERT_NE(imageText, nullptr);
+    EXPECT_TRUE(modules->isStarted(*imageText));
+    ASSERT_NE(imageText->recognizer(), nullptr);
+    ASSERT_NE(imageText->screenshotText(), nullptr);
     HistoryTextRecognitionModule* reading = moduleOf<HistoryTextRecognitionModule>(*delegate);
     ASSERT_NE(reading, nullptr);
     EXPECT_TRUE(modules->isStarted(*reading));
