@@ -107,6 +107,30 @@ private:
     xcb_window_t m_window = 0;
 };
 
+// While it lives, the calling thread and the threads it starts run before the machine's ordinary
+// work (real-time scheduling), where the system allows it; then the thread's own scheduling again.
+class FirstOnTheMachine {
+public:
+    FirstOnTheMachine()
+    {
+        pthread_getschedparam(pthread_self(), &m_policy, &m_parameters);
+        sched_param priority{};
+        priority.sched_priority = 10;
+        m_changed = pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) == 0;
+    }
+    ~FirstOnTheMachine()
+    {
+        if (m_changed) pthread_setschedparam(pthread_self(), m_policy, &m_parameters);
+    }
+    FirstOnTheMachine(const FirstOnTheMachine&) = delete;
+    FirstOnTheMachine& operator=(const FirstOnTheMachine&) = delete;
+
+private:
+    int m_policy = SCHED_OTHER;
+    sched_param m_parameters{};
+    bool m_changed = false;
+};
+
 // Plays the steady tone into the server's output without a break, in 5 ms pieces through a stream
 // that holds kPlayedAhead, and a beep over it from the next piece on once beep() is called. A
 // shorter stream runs dry now and then on a busy machine, which would be a gap in what is played.
@@ -122,17 +146,14 @@ public:
         buffer.minreq = std::uint32_t(-1);
         buffer.fragsize = std::uint32_t(-1);
         int error = 0;
+        // The tone must not break when the machine is busy (the program under test and the suites
+        // beside it): where the system lets it, the player's thread and the sound library's own,
+        // which it starts here and which take this thread's scheduling, go before them. Without the
+        // right they stay ordinary threads.
+        const FirstOnTheMachine first;
         m_stream = pa_simple_new(("unix:" + socket).toUtf8().constData(), "test", PA_STREAM_PLAYBACK, nullptr,
                                  "tone", &spec, nullptr, &buffer, &error);
-        if (m_stream) {
-            m_thread = std::thread([this] { play(); });
-            // The tone must not break when the machine is busy (the program under test and the
-            // suites beside it): where the system lets it, the player's thread goes before them.
-            // Without the right it stays an ordinary thread.
-            sched_param priority{};
-            priority.sched_priority = 10;
-            pthread_setschedparam(m_thread.native_handle(), SCHED_FIFO, &priority);
-        }
+        if (m_stream) m_thread = std::thread([this] { play(); });
     }
     ~TonePlayer()
     {

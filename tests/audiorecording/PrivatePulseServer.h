@@ -46,15 +46,11 @@ public:
         daemon.setProcessEnvironment(environment);
         daemon.setProcessChannelMode(QProcess::MergedChannels);
         // --system=no and no daemonizing work for root too; -n loads nothing but the modules named.
-        QStringList arguments{"--daemonize=no",
-                              "--system=no",
-                              "-n",
-                              "--exit-idle-time=-1",
-                              "--disallow-exit",
-                              "--use-pid-file=no",
-                              "--disable-shm",
-                              "--log-target=stderr",
-                              "-L",
+        QStringList arguments{"--daemonize=no", "--system=no", "-n", "--exit-idle-time=-1", "--disallow-exit",
+                              "--use-pid-file=no", "--disable-shm", "--log-target=stderr",
+                              // Its threads before the machine's ordinary work where the system
+                              // allows it, so a busy machine does not break the sound it carries.
+                              "--high-priority=yes", "--realtime=yes", "-L",
                               "module-native-protocol-unix auth-anonymous=1 socket=" + socket};
         for (const QString& module : modules)
             arguments << "-L" << module;
