@@ -37,6 +37,7 @@
 #include <QTest>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -701,7 +702,22 @@ public:
     {
         ASSERT_TRUE(waitFor([&] { return output.contains("[TulvoSync] start: connecting to the server"); }))
             << failureContext().toStdString();
+        // The connection has reached the server, which leaves it waiting in its queue.
+        ASSERT_TRUE(waitFor([&] {
+            pollfd queued{silent, POLLIN, 0};
+            return ::poll(&queued, 1, 0) == 1;
+        })) << failureContext().toStdString();
         ASSERT_FALSE(output.contains("[TulvoSync] start: connect:")) << failureContext().toStdString();
+    }
+    // The connections of an earlier run leave the silent server's queue, so the next run's shows anew.
+    void emptySilentQueue()
+    {
+        pollfd queued{silent, POLLIN, 0};
+        while (::poll(&queued, 1, 0) == 1) {
+            const int taken = ::accept4(silent, nullptr, nullptr, SOCK_CLOEXEC);
+            if (taken < 0) break;
+            ::close(taken);
+        }
     }
     void syncWith(const SyncServerSettings& server)
     {
@@ -768,7 +784,10 @@ TEST_F(QuitWithSyncOnEndToEndTest, TheConnectionUnderWayDoesNotHoldTheEndUp)
          {},
          [](QuitEndToEndTest& t) { of(t).awaitAttemptInFlight(); },
          Delivered::nothing,
-         [mute](QuitEndToEndTest& t) { of(t).syncWith(mute); }},
+         [mute](QuitEndToEndTest& t) {
+             of(t).emptySilentQueue();
+             of(t).syncWith(mute);
+         }},
     };
     for (const Case& c : rows)
         for (const QuitBy how : {QuitBy::signal, QuitBy::command}) {
