@@ -349,6 +349,7 @@ void CloudSyncEngine::startOnQueue()
         if (m_ending) return;
         m_connecting = connection->database.get();
     }
+    engineDebugLine([] { return QStringLiteral("start: connecting to the server"); });
     const auto identity = connection->database->accountIdentity();
     {
         std::lock_guard lock(m_statusMutex);
@@ -357,6 +358,7 @@ void CloudSyncEngine::startOnQueue()
     }
     if (!identity) {
         const QString text = QStringLiteral("connect: ") + identity.error().message;
+        engineDebugLine([&] { return QStringLiteral("start: ") + text; });
         if (isServerUnreachable(identity.error().code)) {
             failStart(kStopUnreachable, text);
             // Tried again when the network comes back, and after a while in any case.

@@ -10,23 +10,36 @@
 // was under way is delivered as its own command would deliver it: a recording's movie or sound file
 // lands in the save folder and in the history, as Stop gives it; a scrolling capture's picture is
 // stored as a screenshot, as Return gives it; a selection, an armed recording and a countdown are given
-// up, as Escape gives them up.
+// up, as Escape gives them up. With sync on, a server that is down or one that takes the connection
+// and never answers does not hold the end up: the attempt under way is given up.
 
 #include "TestSoundServer.h"
 #include "X11AppTest.h"
 #include "capture/CaptureFileSettings.h"
 #include "core/ClipKind.h"
+#include "fakes/PrivatePostgresCluster.h"
+#include "fakes/PrivateSessionBus.h"
 #include "fakes/X11GrabProbe.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "presentation/PresentationSettings.h"
 #include "recordingtargets/RecordingSettings.h"
 #include "scrollcapture/ScrollCaptureSettings.h"
+#include "sync/SyncServerIdentity.h"
+#include "sync/SyncSettings.h"
+#include "syncdata/SyncKey.h"
+
+#include <QDBusConnectionInterface>
+#include <QStandardPaths>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
@@ -72,6 +85,8 @@ protected:
         // Brings the state about; a fatal failure stops the case.
         Steps bringAbout;
         quit_end_to_end_detail::Delivered delivered;
+        // Before the program starts (none: nothing more).
+        Steps prepare = {};
     };
 
     QString saveFolder() const { return home.filePath(u"saved"_qs); }
@@ -314,6 +329,8 @@ root.mainloop()
             recording.countdown = 0;
             if (c.recording) c.recording(recording);
         });
+        if (c.prepare) c.prepare(*this);
+        if (HasFatalFailure()) return;
         output.clear();
         ASSERT_TRUE(startApplication({}, [](HotkeySettings& shortcuts) {
             shortcuts.recordingPause = kPauseShortcut;
@@ -562,6 +579,221 @@ TEST_F(QuitWhileRecordingSoundEndToEndTest, TheRecordingsFileLandsInTheSaveFolde
         run(c, how);
         endRun();
     }
+}
+
+} // namespace tulvo::testing
+
+namespace tulvo::testing {
+
+namespace quit_end_to_end_detail {
+
+// The sync end-to-end test's secret writer, in this same test program: run with this variable set,
+// it stores the "account\tsecret" lines of its input in the keyring of its session bus.
+constexpr auto kWriteSecretsVariable = "TULVO_SYNC_END_TO_END_WRITE_SECRETS";
+constexpr auto kKeyringPassword = "tulvo-test";
+constexpr auto kSyncDatabase = "tulvo";
+constexpr auto kSyncAccount = "alice";
+
+} // namespace quit_end_to_end_detail
+
+// Sync on: the engine connects once the keyring holds the server's sync key, so these runs have a
+// session bus and a GNOME keyring of their own, made once for all of them.
+class QuitWithSyncOnEndToEndTest : public QuitEndToEndTest {
+protected:
+    QString runtimeFolder() const { return home.filePath(u"run"_qs); }
+
+    QProcessEnvironment environment() const override
+    {
+        QProcessEnvironment environment = QuitEndToEndTest::environment();
+        // The keyring's control socket stays in the test's home.
+        environment.insert(u"XDG_RUNTIME_DIR"_qs, runtimeFolder());
+        if (bus) environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, bus->address());
+        // The engine says when it connects and how the attempt ended.
+        environment.insert(u"TULVO_SYNC_DEBUG"_qs, u"1"_qs);
+        environment.remove(QString::fromLatin1(quit_end_to_end_detail::kWriteSecretsVariable));
+        return environment;
+    }
+
+    void TearDown() override
+    {
+        QuitEndToEndTest::TearDown();
+        if (keyring.state() != QProcess::NotRunning) {
+            keyring.kill();
+            keyring.waitForFinished(5000);
+        }
+        bus.reset();
+        stopped.reset();
+        if (silent >= 0) ::close(silent);
+    }
+
+    // The bus and the unlocked keyring; why they cannot be had here, if so.
+    QString startKeyring()
+    {
+        for (const QString& tool : {u"dbus-daemon"_qs, u"gnome-keyring-daemon"_qs})
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                return tool + u" is missing (packages dbus-daemon, gnome-keyring): sync's key lives in "
+                              u"the secret service"_qs;
+        EXPECT_TRUE(QDir().mkpath(runtimeFolder()));
+        EXPECT_TRUE(QFile::setPermissions(runtimeFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                               QFileDevice::ExeOwner));
+        const QString busFolder = home.filePath(u"bus"_qs);
+        EXPECT_TRUE(QDir().mkpath(busFolder));
+        auto started = PrivateSessionBus::start(busFolder, u"quit-with-sync"_qs);
+        if (!started) {
+            ADD_FAILURE() << started.error().toStdString();
+            return {};
+        }
+        bus = std::move(*started);
+        keyring.setProcessEnvironment(environment());
+        keyring.setProcessChannelMode(QProcess::MergedChannels);
+        keyring.start(u"gnome-keyring-daemon"_qs,
+                      {u"--foreground"_qs, u"--unlock"_qs, u"--components=secrets"_qs});
+        if (!keyring.waitForStarted(10000)) {
+            ADD_FAILURE() << "the keyring daemon did not start";
+            return {};
+        }
+        keyring.write(quit_end_to_end_detail::kKeyringPassword);
+        keyring.closeWriteChannel();
+        const QDBusConnection connection = bus->connection();
+        EXPECT_TRUE(waitFor([&] {
+            return keyring.state() == QProcess::NotRunning ||
+                   connection.interface()->isServiceRegistered(u"org.freedesktop.secrets"_qs);
+        }));
+        EXPECT_EQ(keyring.state(), QProcess::Running) << keyring.readAll().toStdString();
+        return {};
+    }
+
+    // A password and one sync key for each server, as the sync page stores them.
+    void storeSecrets(const std::vector<SyncServerSettings>& servers)
+    {
+        const SyncKey key = SyncKey::generate();
+        QByteArray lines;
+        for (const SyncServerSettings& server : servers)
+            lines += (server.passwordAccount() + u"\tnot-used\n"_qs + server.keyAccount() + u'\t' +
+                      key.storedText() + u'\n')
+                         .toUtf8();
+        QProcess writer;
+        QProcessEnvironment writerEnvironment = environment();
+        writerEnvironment.insert(QString::fromLatin1(quit_end_to_end_detail::kWriteSecretsVariable), u"1"_qs);
+        writer.setProcessEnvironment(writerEnvironment);
+        writer.setProcessChannelMode(QProcess::MergedChannels);
+        writer.start(QCoreApplication::applicationFilePath(), {});
+        ASSERT_TRUE(writer.waitForStarted(10000));
+        writer.write(lines);
+        writer.closeWriteChannel();
+        ASSERT_TRUE(writer.waitForFinished(30000));
+        ASSERT_EQ(writer.exitCode(), 0) << "the secrets were not stored:\n" << writer.readAll().toStdString();
+    }
+
+public:
+    // The rows' steps, which reach them through the matrix's case.
+    static QuitWithSyncOnEndToEndTest& of(QuitEndToEndTest& t)
+    {
+        return static_cast<QuitWithSyncOnEndToEndTest&>(t);
+    }
+    // The attempt has failed and the engine waits to try again.
+    void awaitFailedAttempt()
+    {
+        ASSERT_TRUE(waitFor([&] { return output.contains("[TulvoSync] start: connect:"); }))
+            << failureContext().toStdString();
+    }
+    // Connecting, and no answer can come: the server reads nothing.
+    void awaitAttemptInFlight()
+    {
+        ASSERT_TRUE(waitFor([&] { return output.contains("[TulvoSync] start: connecting to the server"); }))
+            << failureContext().toStdString();
+        // The connection has reached the server, which leaves it waiting in its queue.
+        ASSERT_TRUE(waitFor([&] {
+            pollfd queued{silent, POLLIN, 0};
+            return ::poll(&queued, 1, 0) == 1;
+        })) << failureContext().toStdString();
+        ASSERT_FALSE(output.contains("[TulvoSync] start: connect:")) << failureContext().toStdString();
+    }
+    // The connections of an earlier run leave the silent server's queue, so the next run's shows anew.
+    void emptySilentQueue()
+    {
+        pollfd queued{silent, POLLIN, 0};
+        while (::poll(&queued, 1, 0) == 1) {
+            const int taken = ::accept4(silent, nullptr, nullptr, SOCK_CLOEXEC);
+            if (taken < 0) break;
+            ::close(taken);
+        }
+    }
+    void syncWith(const SyncServerSettings& server)
+    {
+        storeRecord<SyncSettings>([&](SyncSettings& sync) {
+            sync.enabled = true;
+            sync.serverHost = server.host;
+            sync.serverPort = server.port;
+            sync.serverDatabase = server.database;
+            sync.serverUser = server.user;
+        });
+    }
+
+protected:
+    // A loopback port that takes connections (the kernel completes them) and never answers.
+    int listenSilently()
+    {
+        silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (silent < 0 || ::bind(silent, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(silent, 16) != 0 ||
+            ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return 0;
+        return ntohs(address.sin_port);
+    }
+
+    std::unique_ptr<PrivateSessionBus> bus;
+    QProcess keyring;
+    std::unique_ptr<PrivatePostgresCluster> stopped;
+    int silent = -1;
+};
+
+TEST_F(QuitWithSyncOnEndToEndTest, TheConnectionUnderWayDoesNotHoldTheEndUp)
+{
+    using namespace quit_end_to_end_detail;
+    if (HasFatalFailure()) return;
+    if (auto reason = PrivatePostgresCluster::unavailableReason()) GTEST_SKIP() << reason->toStdString();
+    if (const QString why = startKeyring(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    if (HasFailure()) return;
+
+    // A server that ran and was stopped: its socket is gone, the connection is refused at once.
+    auto cluster = PrivatePostgresCluster::start();
+    ASSERT_TRUE(cluster.has_value()) << cluster.error().toStdString();
+    stopped = std::move(*cluster);
+    const SyncServerSettings down{stopped->socketFolder(), stopped->port(),
+                                  QString::fromLatin1(kSyncDatabase), QString::fromLatin1(kSyncAccount)};
+    ASSERT_TRUE(stopped->stopServer());
+    const int port = listenSilently();
+    ASSERT_GT(port, 0) << "no loopback port to listen on";
+    const SyncServerSettings mute{u"127.0.0.1"_qs, port, QString::fromLatin1(kSyncDatabase),
+                                  QString::fromLatin1(kSyncAccount)};
+    storeSecrets({down, mute});
+    if (HasFatalFailure()) return;
+
+    const std::vector<Case> rows{
+        {"sync on, its server stopped",
+         {},
+         [](QuitEndToEndTest& t) { of(t).awaitFailedAttempt(); },
+         Delivered::nothing,
+         [down](QuitEndToEndTest& t) { of(t).syncWith(down); }},
+        {"sync on, its server silent",
+         {},
+         [](QuitEndToEndTest& t) { of(t).awaitAttemptInFlight(); },
+         Delivered::nothing,
+         [mute](QuitEndToEndTest& t) {
+             of(t).emptySilentQueue();
+             of(t).syncWith(mute);
+         }},
+    };
+    for (const Case& c : rows)
+        for (const QuitBy how : {QuitBy::signal, QuitBy::command}) {
+            run(c, how);
+            endRun();
+        }
 }
 
 } // namespace tulvo::testing
