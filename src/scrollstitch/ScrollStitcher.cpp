@@ -62,6 +62,7 @@ constexpr double kVerifyConfirmNcc = 0.8;
 constexpr double kVerifyRejectNcc = 0.6;
 constexpr std::int64_t kVerifyMaxCorrection = 20;
 constexpr std::int64_t kPlacementBlocks = 12;
+constexpr double kPlacementTie = 1e-9;
 
 // Relocalization.
 constexpr std::int64_t kRelocMinCanvasRows = 9;
@@ -505,9 +506,10 @@ void ScrollStitcher::detectSidebar(const ScrollPatch& prev, const ScrollPatch& n
 namespace {
 
 // Where the band of `patch` sits best in `window`, by block correlation or, when too few blocks are
-// textured, by the correlation of the textured columns; the first largest score wins.
-std::optional<std::pair<std::int64_t, double>> bestPlacementIn(const ScrollPatch& patch,
-                                                               const ScrollPatch& window, ScrollBand band)
+// textured, by the correlation of the textured columns. Among scores alike the one nearest `expected`
+// wins: text that repeats a line further on correlates as well, and nothing then speaks for moving.
+std::optional<std::pair<std::int64_t, double>>
+bestPlacementIn(const ScrollPatch& patch, const ScrollPatch& window, ScrollBand band, std::int64_t expected)
 {
     if (window.height < band.height) return std::nullopt;
     std::vector<std::optional<double>> scores;
@@ -520,8 +522,12 @@ std::optional<std::pair<std::int64_t, double>> bestPlacementIn(const ScrollPatch
     }
     std::optional<std::pair<std::int64_t, double>> best;
     for (std::size_t pos = 0; pos < scores.size(); ++pos) {
-        if (scores[pos] && (!best || *scores[pos] > best->second))
-            best = std::pair{static_cast<std::int64_t>(pos), *scores[pos]};
+        if (!scores[pos]) continue;
+        const auto at = static_cast<std::int64_t>(pos);
+        const bool alike = best && std::abs(*scores[pos] - best->second) <= kPlacementTie;
+        if (!best || (!alike && *scores[pos] > best->second) ||
+            (alike && std::abs(at - expected) < std::abs(best->first - expected)))
+            best = std::pair{at, *scores[pos]};
     }
     return best;
 }
@@ -557,7 +563,7 @@ ScrollStitcher::Verdict ScrollStitcher::verifyPlacement(const ScrollPatch& patch
     if (to - from < b) return unverifiable;
     const std::optional<ScrollPatch> window = documentPatch(docWindowImage(from, to));
     if (!window || window->width != patch.width) return unverifiable;
-    const auto placement = bestPlacementIn(patch, *window, {*start, b});
+    const auto placement = bestPlacementIn(patch, *window, {*start, b}, expected - from);
     if (!placement) return unverifiable;
     const std::int64_t found = from + placement->first;
     if (placement->second >= kVerifyConfirmNcc && std::abs(found - expected) <= kVerifyMaxCorrection)

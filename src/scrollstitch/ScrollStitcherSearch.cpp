@@ -36,6 +36,8 @@ constexpr std::int64_t kCoarseMinRange = 2;
 constexpr double kCoarseGateSlack = 10;
 constexpr std::int64_t kCoarseMaxMinima = 8;
 constexpr std::int64_t kCoarseSeparation = 2;
+// Adjacent coarse scores this close (relative to the larger) are one valley's floor.
+constexpr double kHalfRowValleyTie = 0.1;
 constexpr std::int64_t kFineMaxMinima = 5;
 constexpr std::int64_t kFineSeparation = 3;
 constexpr std::int64_t kDistinctCandidates = 3;
@@ -197,6 +199,21 @@ std::optional<std::int64_t> ScrollStitcher::findDelta(const ScrollPatch& prev, c
         for (const ScrollCandidate& minimum : ScrollMatcher::localMinima(
                  profile, -range, m_matchThreshold + kCoarseGateSlack, kCoarseMaxMinima, kCoarseSeparation))
             centres.push_back(minimum.delta * rs);
+        // A displacement halfway between coarse rows scores worst on the coarse grid: a valley two
+        // coarse rows wide with equal floors, easily outranked by look-alike repeats of the text that
+        // fall on the grid. Its middle is refined as well.
+        const double gate = m_matchThreshold + kCoarseGateSlack;
+        for (std::size_t i = 0; i + 1 < profile.size(); ++i) {
+            const std::optional<double>& a = profile[i];
+            const std::optional<double>& b = profile[i + 1];
+            if (!a || !b) continue;
+            const double floor = std::max(*a, *b);
+            const bool lowerLeft = i > 0 && profile[i - 1] && *profile[i - 1] <= floor;
+            const bool lowerRight = i + 2 < profile.size() && profile[i + 2] && *profile[i + 2] <= floor;
+            if (floor > gate || lowerLeft || lowerRight || std::abs(*a - *b) > kHalfRowValleyTie * floor)
+                continue;
+            centres.push_back((static_cast<std::int64_t>(i) - range) * rs + rs / 2);
+        }
         if (m_lastDelta != 0) centres.push_back(m_lastDelta);
         for (const std::int64_t c : centres) {
             const std::int64_t lo = std::max(-maxOffset, c - (rs + 2));

@@ -105,4 +105,57 @@ INSTANTIATE_TEST_SUITE_P(EveryTenthRow, ScrollStitcherRecordedFirstFrameWhiteFro
                              return "row" + std::to_string(info.param);
                          });
 
+// Each recorded frame shows the text 50 rows further down, every overlapping row byte for byte the
+// same at that shift. The text's counts repeat every 13 lines (221 rows), so a match of the counts
+// alone, with the line numbers differing, must not win over the exact one.
+constexpr std::int64_t kRecordedStep = 50;
+
+struct RecordedRun {
+    const char* name;
+    std::size_t first;
+    std::size_t last;
+};
+
+class ScrollStitcherRecordedSteps : public testing::TestWithParam<RecordedRun> {};
+
+TEST_P(ScrollStitcherRecordedSteps, EveryStepIsTheRecordedShiftAndThePictureTheFramesLaidAtIt)
+{
+    const std::vector<ScrollImageRef>& recorded = recordedFrames();
+    ASSERT_GT(recorded.size(), GetParam().last) << "no recording at " << TULVO_RECORDED_SCROLL_SESSION;
+    const std::vector<ScrollImageRef> frames(recorded.begin() + static_cast<std::ptrdiff_t>(GetParam().first),
+                                             recorded.begin() + static_cast<std::ptrdiff_t>(GetParam().last) +
+                                                 1);
+
+    ScrollStitcher stitcher(ScrollStitcher::kSessionSampleColumns, ScrollStitcher::kSessionMatchThreshold,
+                            ScrollStitcher::kSessionStaticThreshold, ScrollStitcher::kSessionMinOverlap);
+    stitcher.ingest(frames.front());
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        const ScrollStitcher::Result result = stitcher.ingest(frames[i]);
+        EXPECT_EQ(result.kind, Kind::appended) << "frame " << i;
+        EXPECT_EQ(result.delta, std::optional<std::int64_t>(kRecordedStep)) << "frame " << i;
+        EXPECT_EQ(result.rows, kRecordedStep) << "frame " << i;
+    }
+    const ScrollImageRef picture = stitcher.finalize();
+    ASSERT_TRUE(picture);
+    const ScrollImage& view = *frames.front();
+    const auto steps = static_cast<std::int64_t>(frames.size()) - 1;
+    ASSERT_EQ(picture->width, view.width);
+    ASSERT_EQ(picture->height, view.height + steps * kRecordedStep);
+    // Row y of the picture is row y - 50 i of the last frame i that shows it.
+    std::int64_t differing = 0;
+    for (std::int64_t y = 0; y < picture->height; ++y) {
+        const std::int64_t i = std::min(y / kRecordedStep, steps);
+        const ScrollImage& source = *frames[static_cast<std::size_t>(i)];
+        if (std::memcmp(picture->row(y), source.row(y - i * kRecordedStep),
+                        static_cast<std::size_t>(view.width * 4)) != 0)
+            ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ScrollStitcherRecordedSteps,
+                         testing::Values(RecordedRun{"all", 0, 3}, RecordedRun{"from0to1", 0, 1},
+                                         RecordedRun{"from1to2", 1, 2}, RecordedRun{"from2to3", 2, 3}),
+                         [](const testing::TestParamInfo<RecordedRun>& info) { return info.param.name; });
+
 } // namespace stitchrecorded
