@@ -38,6 +38,8 @@ constexpr std::int64_t kCoarseMaxMinima = 8;
 constexpr std::int64_t kCoarseSeparation = 2;
 // Adjacent coarse scores this close (relative to the larger) are one valley's floor.
 constexpr double kHalfRowValleyTie = 0.1;
+// How many of those valleys are refined, the lowest first.
+constexpr std::size_t kHalfRowValleysRefined = 2;
 constexpr std::int64_t kFineMaxMinima = 5;
 constexpr std::int64_t kFineSeparation = 3;
 constexpr std::int64_t kDistinctCandidates = 3;
@@ -201,8 +203,10 @@ std::optional<std::int64_t> ScrollStitcher::findDelta(const ScrollPatch& prev, c
             centres.push_back(minimum.delta * rs);
         // A displacement halfway between coarse rows scores worst on the coarse grid: a valley two
         // coarse rows wide with equal floors, easily outranked by look-alike repeats of the text that
-        // fall on the grid. Its middle is refined as well.
+        // fall on the grid. The middles of the lowest such valleys are refined as well, unless a
+        // centre's refinement already covers them (it spans a coarse row and more on either side).
         const double gate = m_matchThreshold + kCoarseGateSlack;
+        std::vector<std::pair<double, std::int64_t>> valleys;
         for (std::size_t i = 0; i + 1 < profile.size(); ++i) {
             const std::optional<double>& a = profile[i];
             const std::optional<double>& b = profile[i + 1];
@@ -212,8 +216,14 @@ std::optional<std::int64_t> ScrollStitcher::findDelta(const ScrollPatch& prev, c
             const bool lowerRight = i + 2 < profile.size() && profile[i + 2] && *profile[i + 2] <= floor;
             if (floor > gate || lowerLeft || lowerRight || std::abs(*a - *b) > kHalfRowValleyTie * floor)
                 continue;
-            centres.push_back((static_cast<std::int64_t>(i) - range) * rs + rs / 2);
+            const std::int64_t middle = (static_cast<std::int64_t>(i) - range) * rs + rs / 2;
+            const bool covered = std::any_of(centres.begin(), centres.end(),
+                                             [&](std::int64_t c) { return std::abs(c - middle) <= rs; });
+            if (!covered) valleys.emplace_back(floor, middle);
         }
+        std::sort(valleys.begin(), valleys.end());
+        for (std::size_t v = 0; v < valleys.size() && v < kHalfRowValleysRefined; ++v)
+            centres.push_back(valleys[v].second);
         if (m_lastDelta != 0) centres.push_back(m_lastDelta);
         for (const std::int64_t c : centres) {
             const std::int64_t lo = std::max(-maxOffset, c - (rs + 2));
