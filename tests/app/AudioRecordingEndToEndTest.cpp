@@ -44,11 +44,7 @@ protected:
     void TearDown() override
     {
         X11AppProcessTest::TearDown();
-        if (sound.state() != QProcess::NotRunning) {
-            sound.terminate();
-            if (!sound.waitForFinished(5000)) sound.kill();
-            sound.waitForFinished(5000);
-        }
+        stopTestSoundServer(sound);
     }
 
     // A sound server of the test's own: a null sink as output, and a sine as the default source.

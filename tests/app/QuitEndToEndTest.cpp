@@ -456,11 +456,7 @@ root.mainloop()
     void TearDown() override
     {
         X11AppProcessTest::TearDown();
-        if (sound.state() != QProcess::NotRunning) {
-            sound.terminate();
-            if (!sound.waitForFinished(5000)) sound.kill();
-            sound.waitForFinished(5000);
-        }
+        stopTestSoundServer(sound);
     }
     QProcess sound;
     QString socket;

@@ -58,4 +58,13 @@ inline QString startTestSoundServer(QProcess& sound, const QString& runtime, QSt
     return {};
 }
 
+// Ends the server startTestSoundServer() started, if it runs.
+inline void stopTestSoundServer(QProcess& sound)
+{
+    if (sound.state() == QProcess::NotRunning) return;
+    sound.terminate();
+    if (!sound.waitForFinished(5000)) sound.kill();
+    sound.waitForFinished(5000);
+}
+
 } // namespace tulvo::testing
